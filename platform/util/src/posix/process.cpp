@@ -1,0 +1,224 @@
+#include "yp/process.h"
+
+#include <fcntl.h>
+#if __has_include(<linux/close_range.h>)
+#include <linux/close_range.h>
+#endif
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace yp {
+
+struct Process::Child {
+    pid_t pid = 0;
+    bool ended = false;
+    int exitCode = 0;
+    bool leaveRunning = true;
+};
+
+namespace {
+
+int ExitCodeOf(int status) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        const std::string name(*entry, equals ? equals - *entry : std::strlen(*entry));
+        if (extra.count(name) == 0) {
+            entries.emplace_back(*entry);
+        }
+    }
+    for (const auto& [name, value] : extra) {
+        entries.push_back(name + "=" + value);
+    }
+    return entries;
+}
+
+// A relative executable path names a file in the caller's folder, whatever folder the child
+// starts in.
+std::string PathFromCaller(const std::string& executable, const char* workingDirectory) {
+    if (workingDirectory == nullptr || executable.empty() || executable[0] == '/') {
+        return executable;
+    }
+    char folder[4096];
+    return ::getcwd(folder, sizeof folder) ? std::string(folder) + "/" + executable : executable;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// In the forked child: nothing here may allocate or lock.
+void CloseOnExecFrom(int first) {
+#if defined(SYS_close_range) && defined(CLOSE_RANGE_CLOEXEC)
+    if (::syscall(SYS_close_range, first, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
+        return;
+    }
+#endif
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    for (int descriptor = first; descriptor < (limit > 0 ? limit : 1024); ++descriptor) {
+        ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+[[noreturn]] void StartInChild(const char* path, char* const* argv, char* const* envp,
+                               const char* workingDirectory, bool inheritHandles, int report) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &byDefault, nullptr);
+    if (!inheritHandles) {
+        CloseOnExecFrom(3);
+    }
+    if (workingDirectory == nullptr || ::chdir(workingDirectory) == 0) {
+        ::execve(path, argv, envp);
+    }
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// The child's start-up report: 0 once it has executed the program, else the errno of the
+// failure.
+int ReadStartReport(int report) {
+    int error = 0;
+    ssize_t got;
+    do {
+        got = ::read(report, &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+}  // namespace
+
+Process::Process() = default;
+
+Process::~Process() {
+    LetGo();
+}
+
+void Process::SetEnvironment(const std::string& name, const std::string& value) {
+    m_environment[name] = value;
+}
+
+bool Process::Run(const std::string& executable, const std::vector<std::string>& arguments,
+                  const char* workingDirectory, bool waitForExit, bool inheritHandles,
+                  bool leaveRunning) {
+    LetGo();
+    const std::string path = PathFromCaller(executable, workingDirectory);
+    std::vector<std::string> argvTexts{executable};
+    argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envTexts = ChildEnvironment(m_environment);
+    std::vector<char*> argv = PointersTo(argvTexts);
+    std::vector<char*> envp = PointersTo(envTexts);
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        StartInChild(path.c_str(), argv.data(), envp.data(), workingDirectory, inheritHandles,
+                     report[1]);
+    }
+    ::close(report[1]);
+    const int error = pid > 0 ? ReadStartReport(report[0]) : errno;
+    ::close(report[0]);
+    if (pid < 0) {
+        return false;
+    }
+    if (error != 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return false;
+    }
+    m_child = std::make_unique<Child>();
+    m_child->pid = pid;
+    m_child->leaveRunning = leaveRunning;
+    if (waitForExit) {
+        WaitForExit(-1);
+    }
+    return true;
+}
+
+std::uint32_t Process::GetProcId() const {
+    return m_child ? static_cast<std::uint32_t>(m_child->pid) : 0;
+}
+
+bool Process::WaitForExit(int timeoutMilliseconds) {
+    if (!m_child) {
+        return false;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    auto pause = std::chrono::milliseconds(1);
+    while (!m_child->ended) {
+        int status = 0;
+        const pid_t done = ::waitpid(m_child->pid, &status, timeoutMilliseconds < 0 ? 0 : WNOHANG);
+        if (done == m_child->pid) {
+            m_child->ended = true;
+            m_child->exitCode = ExitCodeOf(status);
+        } else if (done < 0 && errno != EINTR) {
+            m_child->ended = true;  // reaped elsewhere (SIGCHLD ignored): the code is unknown
+            m_child->exitCode = -1;
+        } else if (done == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(10));
+        }
+    }
+    return true;
+}
+
+int Process::GetExitCode() const {
+    return m_child ? m_child->exitCode : 0;
+}
+
+bool Process::Kill() {
+    if (m_child && !m_child->ended) {
+        ::kill(m_child->pid, SIGKILL);
+        WaitForExit(-1);
+    }
+    return true;
+}
+
+void Process::LetGo() {
+    if (!m_child) {
+        return;
+    }
+    if (m_child->leaveRunning) {
+        WaitForExit(0);
+    } else {
+        Kill();
+    }
+    m_child.reset();
+}
+
+}  // namespace yp

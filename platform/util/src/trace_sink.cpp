@@ -1,0 +1,7 @@
+#include "yp/trace_sink.h"
+
+namespace yp {
+
+TraceSink::~TraceSink() = default;
+
+}  // namespace yp

@@ -1,0 +1,39 @@
+// Records what it was started with, for the process tests.
+//   yutil_test_child --sleep            sleeps for a minute
+//   yutil_test_child --fd-open <n>      (Linux) exits with 0 when descriptor n is open, else 1
+//   yutil_test_child <file> <args...>   writes each argument, then "env=" and the value of
+//                                       QUARN_CHILD_PROBE, then "cwd=" and its folder, each
+//                                       followed by a zero byte, and exits with 7
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#endif
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--sleep") {
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        return 0;
+    }
+#if !defined(_WIN32)
+    if (argc >= 3 && std::string(argv[1]) == "--fd-open") {
+        return ::fcntl(std::atoi(argv[2]), F_GETFD) >= 0 ? 0 : 1;
+    }
+#endif
+    if (argc < 2) {
+        return 2;
+    }
+    std::ofstream out(argv[1], std::ios::binary);
+    for (int i = 2; i < argc; ++i) {
+        out << argv[i] << '\0';
+    }
+    const char* probe = std::getenv("QUARN_CHILD_PROBE");
+    out << "env=" << (probe ? probe : "(unset)") << '\0';
+    out << "cwd=" << std::filesystem::current_path().string() << '\0';
+    return 7;
+}
