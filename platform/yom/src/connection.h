@@ -1,0 +1,114 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "socket.h"
+#include "wake_event.h"
+#include "yom/message.h"
+#include "yu/ref_counted.h"
+
+namespace yom::detail {
+
+class Connection;
+
+// Receives the complete frames that a connection reads; false closes the connection.
+class FrameHandler {
+  public:
+    virtual bool OnFrame(Connection& connection, const std::uint8_t* body, std::size_t size) = 0;
+
+  protected:
+    ~FrameHandler() = default;
+};
+
+// One admitted (or admitting) link to a peer exchange. Any thread writes; writes of one-way
+// calls are coalesced and flushed by the I/O thread unless a flush is due at once. One reader at
+// a time, the thread that holds the claim, reads and hands frames on.
+class Connection : public yu::RefCounted {
+  public:
+    enum class State { Admitting, Open, Closed };
+
+    Connection(Socket socket, std::uint32_t host, State state, WakeEvent& ioWake);
+    ~Connection() override;
+
+    std::uint32_t Host() const noexcept { return m_host; }
+    std::uint32_t PeerExchange() const noexcept { return m_peerExchange; }
+    void SetPeerExchange(std::uint32_t id) noexcept { m_peerExchange = id; }
+    State GetState() const noexcept { return m_state.load(std::memory_order_acquire); }
+    bool IsOpen() const noexcept { return GetState() == State::Open; }
+    void SetOpen() noexcept { m_state.store(State::Open, std::memory_order_release); }
+    const Socket& GetSocket() const noexcept { return m_socket; }
+
+    // Reading. A claim is exclusive and re-entrant for its holder.
+    bool TryClaim(const void* holder) noexcept;
+    void Release(const void* holder) noexcept;
+    // For the I/O thread: true (and remembered) when another holder has the claim.
+    bool ExcludeIfClaimed(const void* ioHolder) noexcept;
+    // Reads what is there and hands each complete frame to handler. False when the connection
+    // ended or sent something malformed.
+    bool ReadFrames(FrameHandler& handler);
+
+    // Writing. False when the connection is closed.
+    bool WriteCall(std::uint32_t target, const Message& message, std::uint32_t callId,
+                   std::uint32_t replyContext, bool flushNow);
+    bool WriteReply(std::uint32_t callId, std::uint32_t replyContext, MessageStatus status,
+                    const std::uint8_t* values, std::size_t size);
+    // A complete frame body (its length is added here).
+    bool WriteFrame(const std::uint8_t* body, std::size_t size, bool flushNow);
+    bool HasPendingOutput() noexcept;
+    // Writes what the socket takes now; false when the connection failed.
+    bool Flush();
+    // For the I/O thread: takes and clears the request for a deferred flush.
+    bool TakeFlushRequest() noexcept;
+    bool FlushRequested() const noexcept { return m_flushRequested.load(); }
+
+    // Selector tables that the peer announced, by interface name.
+    void StoreTable(const std::string& interfaceName, std::map<std::string, std::uint16_t> table);
+    bool CopyTable(const std::string& interfaceName, std::map<std::string, std::uint16_t>& out);
+    // True the first time an interface is announced to the peer on this connection.
+    bool MarkAnnounced(const std::string& interfaceName);
+
+    // Marks the connection closed and stops its traffic, so that every waiter wakes.
+    void Close() noexcept;
+
+  private:
+    std::uint8_t* BeginFrame(std::size_t bodySize);
+    bool FinishWrite(std::unique_lock<std::mutex>& lock, bool flushNow);
+    bool ParseFrames(FrameHandler& handler);
+    std::size_t BodyLimit() const noexcept;
+
+    Socket m_socket;
+    const std::uint32_t m_host;
+    std::uint32_t m_peerExchange;
+    std::atomic<State> m_state;
+    WakeEvent& m_ioWake;
+
+    std::atomic<const void*> m_reader;
+    int m_readDepth;
+    std::atomic<bool> m_ioExcluded;
+    std::vector<std::uint8_t> m_in;
+    std::size_t m_inStart;
+    std::size_t m_inEnd;
+
+    // Writers append to m_out under m_writeLock; one flusher at a time (m_sendLock) takes the
+    // bytes out and sends them without holding m_writeLock.
+    std::mutex m_writeLock;
+    std::vector<std::uint8_t> m_out;
+    std::mutex m_sendLock;
+    std::vector<std::uint8_t> m_sending;
+    std::size_t m_sendingStart;
+    std::atomic<bool> m_flushRequested;
+    std::atomic<bool> m_failed;
+
+    std::mutex m_tableLock;
+    std::map<std::string, std::map<std::string, std::uint16_t>> m_peerTables;
+    std::set<std::string> m_announced;
+};
+
+}  // namespace yom::detail

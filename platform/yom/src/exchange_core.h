@@ -1,0 +1,121 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "connection.h"
+#include "frame.h"
+#include "handle_value.h"
+#include "socket.h"
+#include "wake_event.h"
+#include "yom/managed_object.h"
+#include "yu/smart_ptr.h"
+
+namespace yom::detail {
+
+class ThreadContext;
+
+// The process's one exchange: its endpoint and secret (main), its connections, the table of
+// managed objects, the directory of distinguished objects, and the I/O thread that reads
+// connections that no waiting thread reads.
+class ExchangeCore : private FrameHandler {
+  public:
+    static ExchangeCore& Instance();
+
+    bool ConfigureAsMain();
+    void ConnectToMain(const std::string& port, const std::string& secretText);
+    void Shutdown();
+    bool IsActive() const noexcept { return m_active.load(std::memory_order_acquire); }
+    bool IsMain() const noexcept { return m_isMain; }
+    std::uint32_t ExchangeId() const noexcept { return m_exchangeId.load(); }
+    std::string Port();
+    std::string SecretText();
+
+    // Managed objects.
+    std::uint32_t RegisterObject(ManagedObject* object);
+    void UnregisterObject(std::uint32_t id) noexcept;
+    yu::SmartPtr<ManagedObject> FindObject(std::uint32_t id);
+
+    // Connections.
+    yu::SmartPtr<Connection> ConnectionToExchange(std::uint32_t exchangeId);
+    yu::SmartPtr<Connection> ConnectionForHost(std::uint32_t host);
+    // Every open connection; generation changes whenever the set changes.
+    std::uint64_t Generation() const noexcept { return m_generation.load(); }
+    void OpenConnections(std::vector<yu::SmartPtr<Connection>>& out);
+    void CloseConnection(Connection& connection);
+    // Flushes pending output and reads what the connection has; closes it on failure.
+    void Service(Connection& connection);
+
+    // Sending, with the interface tables of handles in the values announced first.
+    bool SendCall(Connection& connection, std::uint32_t target, const Message& message,
+                  std::uint32_t callId, std::uint32_t replyContext, bool flushNow);
+    bool SendReply(Connection& connection, std::uint32_t callId, std::uint32_t replyContext,
+                   MessageStatus status, const std::uint8_t* values, std::size_t size);
+
+    // Handles.
+    yu::SmartPtr<ManagedObject> Resolve(const HandleValue& handle,
+                                        const yu::Symbol& expectedInterface);
+    yu::SmartPtr<ManagedObject> MakeReference(Connection& connection, std::uint32_t exchangeId,
+                                              std::uint32_t objectId,
+                                              const yu::Symbol& interfaceName, std::int16_t offset);
+
+    // Directory (main).
+    void Publish(const yu::Symbol& className, const yu::Symbol& objectName,
+                 const HandleValue& handle);
+    bool Lookup(const yu::Symbol& className, const yu::Symbol& objectName, HandleValue& out);
+
+    WakeEvent& IoWake() noexcept { return m_ioWake; }
+
+  private:
+    ExchangeCore();
+    ~ExchangeCore();
+
+    bool OnFrame(Connection& connection, const std::uint8_t* body, std::size_t size) override;
+    bool OnHello(Connection& connection, const std::uint8_t* body, std::size_t size);
+    bool OnCall(Connection& connection, const std::uint8_t* body, std::size_t size);
+    bool OnReply(const std::uint8_t* body, std::size_t size);
+    bool OnTable(Connection& connection, const std::uint8_t* body, std::size_t size);
+    void OnServiceCall(Connection& connection, std::uint16_t service, std::uint32_t callId,
+                       std::uint32_t replyContext, const std::uint8_t* values, std::size_t size);
+    void AnnounceTables(Connection& connection, const std::uint8_t* values, std::size_t size);
+
+    void StartIo();
+    void StopIo();
+    void IoLoop();
+    void AcceptPending();
+    void ExpireAdmissions(std::int64_t now);
+    std::uint32_t NextHost() noexcept { return m_nextHost.fetch_add(1); }
+
+    std::atomic<bool> m_active;
+    bool m_isMain;
+    std::atomic<std::uint32_t> m_exchangeId;
+    std::atomic<std::uint32_t> m_nextHost;
+    std::atomic<std::uint64_t> m_generation;
+
+    std::mutex m_lock;
+    Endpoint m_endpoint;
+    std::vector<std::uint8_t> m_secret;
+    std::uint32_t m_nextPeerId;
+    std::map<std::uint32_t, yu::SmartPtr<Connection>> m_byExchange;
+    std::vector<std::pair<yu::SmartPtr<Connection>, std::int64_t>> m_admitting;
+    std::map<std::pair<std::string, std::string>, HandleValue> m_directory;
+
+    std::mutex m_objectsLock;
+    std::unordered_map<std::uint32_t, ManagedObject*> m_objects;
+    std::uint32_t m_nextObjectId;
+
+    WakeEvent m_ioWake;
+    std::thread m_io;
+    std::atomic<bool> m_ioStop;
+    std::vector<yu::SmartPtr<Connection>> m_ioConnections;
+    std::vector<std::pair<yu::SmartPtr<Connection>, std::size_t>> m_ioWatched;
+};
+
+}  // namespace yom::detail

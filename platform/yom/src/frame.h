@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace yom::detail::frame {
+
+// A frame on a connection: a 32-bit little-endian body length, then the body, whose first byte
+// is the kind.
+//   Hello    (peer -> main)  version u16, secret (kSecretSize bytes)
+//   Welcome  (main -> peer)  peer's exchange id u32, main's exchange id u32
+//   Call                     target object u32, table index u16, method u16, flags u8,
+//                            call id u32, reply context u32, values
+//   Reply                    call id u32, reply context u32, status u8, values
+//   Table                    values: interface String, count UInt32, then (selector String,
+//                            tag Int16) per method
+enum Kind : std::uint8_t { kHello = 1, kWelcome = 2, kCall = 3, kReply = 4, kTable = 5 };
+
+constexpr std::size_t kLengthSize = 4;
+constexpr std::size_t kMaxBody = 16u << 20;
+constexpr std::uint16_t kVersion = 1;
+constexpr std::size_t kSecretSize = 32;
+constexpr std::size_t kHelloBody = 1 + 2 + kSecretSize;
+constexpr std::size_t kWelcomeBody = 1 + 4 + 4;
+constexpr std::size_t kCallHeader = 1 + 4 + 2 + 2 + 1 + 4 + 4;
+constexpr std::size_t kReplyHeader = 1 + 4 + 4 + 1;
+constexpr std::uint8_t kFlagNeedsReply = 1;
+
+// Object id 0 is the exchange itself: its services.
+constexpr std::uint32_t kExchangeObject = 0;
+enum ExchangeService : std::uint16_t { kPublish = 1, kLookup = 2 };
+
+constexpr std::uint32_t kMainExchangeId = 1;
+
+}  // namespace yom::detail::frame

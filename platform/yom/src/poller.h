@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "socket.h"
+#include "wake_event.h"
+
+namespace yom::detail {
+
+// Waits until one of a set of wake events and sockets is ready, or a time-out passes.
+class Poller {
+  public:
+    void Clear() noexcept;
+    std::size_t Add(const WakeEvent& event);
+    std::size_t Add(const Socket& socket, bool wantWrite);
+    // timeoutMs -1 waits without limit. False on time-out.
+    bool Wait(int timeoutMs);
+    bool Readable(std::size_t index) const noexcept { return m_entries[index].readable; }
+    bool Writable(std::size_t index) const noexcept { return m_entries[index].writable; }
+    std::size_t Size() const noexcept { return m_entries.size(); }
+
+  private:
+    struct Entry {
+        int descriptor;
+        void* handle;
+        NativeSocket socket;
+        bool isSocket;
+        bool wantWrite;
+        bool readable;
+        bool writable;
+    };
+    std::vector<Entry> m_entries;
+    std::vector<char> m_scratch;
+};
+
+}  // namespace yom::detail

@@ -1,0 +1,101 @@
+#include "serve.h"
+
+#include <algorithm>
+
+#include "exchange_core.h"
+
+namespace yom::detail {
+namespace {
+
+// Releases, on leaving, the claims taken by one ServeUntil.
+class ClaimScope {
+  public:
+    explicit ClaimScope(ThreadContext& context)
+        : m_context(context), m_base(context.Claims().size()) {}
+    ~ClaimScope() {
+        auto& claims = m_context.Claims();
+        for (std::size_t i = m_base; i < claims.size(); ++i) {
+            claims[i]->Release(&m_context);
+        }
+        claims.resize(m_base);
+    }
+    ClaimScope(const ClaimScope&) = delete;
+    ClaimScope& operator=(const ClaimScope&) = delete;
+
+    void Claim(Connection& connection) {
+        auto& claims = m_context.Claims();
+        for (std::size_t i = m_base; i < claims.size(); ++i) {
+            if (claims[i].get() == &connection) {
+                return;
+            }
+        }
+        if (connection.IsOpen() && connection.TryClaim(&m_context)) {
+            claims.emplace_back(&connection);
+        }
+    }
+
+  private:
+    ThreadContext& m_context;
+    std::size_t m_base;
+};
+
+bool SeenBefore(const std::vector<yu::SmartPtr<Connection>>& claims, std::size_t index) {
+    for (std::size_t i = 0; i < index; ++i) {
+        if (claims[i] == claims[index]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void ServeUntil(ThreadContext& context, Connection* preferred, bool claimAll,
+                WaitCondition& condition) {
+    ExchangeCore& core = ExchangeCore::Instance();
+    ClaimScope scope(context);
+    Poller& poller = context.GetPoller();
+    for (;;) {
+        if (condition.Met()) {
+            return;
+        }
+        if (context.ServeQueues()) {
+            continue;
+        }
+        if (condition.Met()) {
+            return;
+        }
+        if (preferred != nullptr) {
+            scope.Claim(*preferred);
+        }
+        if (claimAll) {
+            if (context.OpenCacheGeneration() != core.Generation()) {
+                context.OpenCacheGeneration() = core.Generation();
+                core.OpenConnections(context.OpenCache());
+            }
+            for (auto& connection : context.OpenCache()) {
+                scope.Claim(*connection);
+            }
+        }
+        auto& claims = context.Claims();
+        auto& polled = context.Polled();
+        polled.clear();
+        poller.Clear();
+        poller.Add(context.Wake());
+        for (std::size_t i = 0; i < claims.size(); ++i) {
+            if (claims[i]->IsOpen() && !SeenBefore(claims, i)) {
+                polled.push_back(claims[i].get());
+                poller.Add(claims[i]->GetSocket(), claims[i]->HasPendingOutput());
+            }
+        }
+        poller.Wait(context.TimeRemaining());
+        context.Wake().Consume();
+        for (std::size_t i = 0; i < polled.size(); ++i) {
+            if (poller.Readable(i + 1) || poller.Writable(i + 1)) {
+                core.Service(*polled[i]);
+            }
+        }
+    }
+}
+
+}  // namespace yom::detail

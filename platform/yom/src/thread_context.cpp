@@ -1,0 +1,205 @@
+#include "thread_context.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_map>
+
+#include "connection.h"
+#include "message_access.h"
+#include "yom/message_queue.h"
+
+namespace yom::detail {
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    std::unordered_map<std::uint32_t, ThreadContext*> contexts;
+    std::atomic<std::uint32_t> nextId{1};
+};
+
+Registry& TheRegistry() {
+    static Registry* registry = new Registry();  // outlives every thread's context
+    return *registry;
+}
+
+thread_local char t_threadMarker;
+
+// The thread's reference on its context, released when the thread ends. A key's destructor runs
+// before the thread's storage goes, which a thread_local object of a DLL cannot rely on.
+void ReleaseContext(void* context) {
+    yu::ReleaseReference(static_cast<ThreadContext*>(context), &t_threadMarker);
+}
+
+pthread_key_t ContextKey() {
+    static pthread_key_t key = [] {
+        pthread_key_t made;
+        pthread_key_create(&made, ReleaseContext);
+        return made;
+    }();
+    return key;
+}
+
+}  // namespace
+
+ThreadContext& ThreadContext::Current() {
+    auto* context = static_cast<ThreadContext*>(pthread_getspecific(ContextKey()));
+    if (context == nullptr) {
+        context = new ThreadContext();
+        context->AddReference(&t_threadMarker);
+        pthread_setspecific(ContextKey(), context);
+    }
+    return *context;
+}
+
+yu::SmartPtr<ThreadContext> ThreadContext::Find(std::uint32_t id) {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    auto found = registry.contexts.find(id);
+    if (found == registry.contexts.end() || found->second->GetReferenceCount() == 0) {
+        return nullptr;
+    }
+    return found->second;
+}
+
+void ThreadContext::FailCalls(const Connection* connection, ErrorKind failure, bool wakeAll) {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    for (auto& entry : registry.contexts) {
+        if (entry.second->Fail(connection, failure) || wakeAll) {
+            entry.second->m_wake.Signal();
+        }
+    }
+}
+
+ThreadContext::ThreadContext()
+    : m_id(TheRegistry().nextId.fetch_add(1)), m_thread(&t_threadMarker) {
+    m_calls.reserve(16);
+    m_claims.reserve(8);
+    m_openCache.reserve(4);
+    m_polled.reserve(8);
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    registry.contexts[m_id] = this;
+}
+
+ThreadContext::~ThreadContext() {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    registry.contexts.erase(m_id);
+}
+
+bool ThreadContext::IsCurrent() const noexcept {
+    return m_thread == &t_threadMarker;
+}
+
+void ThreadContext::PushCall(PendingCall& call) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_calls.push_back(&call);
+}
+
+void ThreadContext::PopCall(PendingCall& call) noexcept {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto found = std::find(m_calls.rbegin(), m_calls.rend(), &call);
+    if (found != m_calls.rend()) {
+        m_calls.erase(std::next(found).base());
+    }
+}
+
+PendingCall::State ThreadContext::CallState(const PendingCall& call) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return call.state;
+}
+
+bool ThreadContext::CompleteCall(std::uint32_t callId, MessageStatus status,
+                                 const std::uint8_t* values, std::size_t size) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto it = m_calls.rbegin(); it != m_calls.rend(); ++it) {
+        PendingCall& call = **it;
+        if (call.callId == callId && call.state == PendingCall::State::Waiting) {
+            MessageAccess::Assign(*call.message, values, size);
+            MessageAccess::SetStatus(*call.message, status);
+            call.state = PendingCall::State::Done;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ThreadContext::CompleteLocalCall(std::uint32_t callId, MessageStatus status) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto it = m_calls.rbegin(); it != m_calls.rend(); ++it) {
+        PendingCall& call = **it;
+        if (call.callId == callId && call.state == PendingCall::State::Waiting) {
+            MessageAccess::SetStatus(*call.message, status);
+            call.state = PendingCall::State::Done;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ThreadContext::Fail(const Connection* connection, ErrorKind failure) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    bool any = false;
+    for (PendingCall* call : m_calls) {
+        bool matches =
+            connection == nullptr ? call->connection != nullptr : call->connection == connection;
+        if (matches && call->state == PendingCall::State::Waiting) {
+            call->state = PendingCall::State::Failed;
+            call->failure = failure;
+            any = true;
+        }
+    }
+    return any;
+}
+
+void ThreadContext::AddQueue(MessageQueue* queue) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_queues.push_back(queue);
+}
+
+void ThreadContext::RemoveQueue(MessageQueue* queue) noexcept {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_queues.erase(std::remove(m_queues.begin(), m_queues.end(), queue), m_queues.end());
+}
+
+bool ThreadContext::ServeQueues() {
+    bool any = false;
+    std::size_t index = 0;
+    for (;;) {
+        yu::SmartPtr<MessageQueue> queue;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (index >= m_queues.size()) {
+                break;
+            }
+            queue = m_queues[index++];
+        }
+        any = queue->PollNewMessages() || any;
+    }
+    return any;
+}
+
+int ThreadContext::TimeRemaining() {
+    int nearest = -1;
+    std::size_t index = 0;
+    for (;;) {
+        yu::SmartPtr<MessageQueue> queue;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (index >= m_queues.size()) {
+                break;
+            }
+            queue = m_queues[index++];
+        }
+        int remaining = queue->CheckTimeRemaining();
+        if (remaining >= 0 && (nearest < 0 || remaining < nearest)) {
+            nearest = remaining;
+        }
+    }
+    return nearest;
+}
+
+}  // namespace yom::detail

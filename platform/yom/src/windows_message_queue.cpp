@@ -1,0 +1,188 @@
+#include "yom/windows_message_queue.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "exchange_core.h"
+#include "queue_core.h"
+#include "win32/windows_api.h"
+#if !defined(_WIN32)
+#include "win32/linux_wait.h"
+#endif
+#include "yom/error.h"
+#include "yu/smart_ptr.h"
+
+namespace yom {
+namespace detail {
+
+// The message-only window through which a WindowsMessageQueue's thread is woken.
+class WindowBinding {
+  public:
+    static constexpr UINT kWakeMessage = WM_APP + 0x3a1;
+    static constexpr UINT_PTR kTimerId = 1;
+
+    explicit WindowBinding(WindowsMessageQueue& queue);
+    ~WindowBinding();
+
+    HWND Window() const noexcept { return m_window; }
+    // The queue's thread's wake event, as a handle for MsgWaitForMultipleObjects.
+    HANDLE WakeHandle() const noexcept { return m_wakeHandle; }
+    void Post() noexcept {
+        if (!m_posted.exchange(true)) {
+            PostMessageA(m_window, kWakeMessage, 0, 0);
+        }
+    }
+    void ClearPosted() noexcept { m_posted.store(false); }
+
+    // Runs a message of the window on its thread.
+    static LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  private:
+    WindowsMessageQueue& m_queue;
+    HWND m_window;
+    HANDLE m_wakeHandle;
+    std::atomic<bool> m_posted;
+};
+
+namespace {
+
+std::mutex& WindowsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<HWND, WindowBinding*>& Windows() {
+    static std::map<HWND, WindowBinding*> windows;
+    return windows;
+}
+
+const wchar_t kClassName[] = L"yomQueueWindow";
+
+LRESULT CALLBACK QueueWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowBinding::Handle(window, message, wParam, lParam);
+}
+
+void RegisterWindowClass() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = QueueWindowProcedure;
+        windowClass.lpszClassName = kClassName;
+        RegisterClassW(&windowClass);
+    });
+}
+
+}  // namespace
+
+WindowBinding::WindowBinding(WindowsMessageQueue& queue)
+    : m_queue(queue), m_window(nullptr), m_wakeHandle(nullptr), m_posted(false) {
+    WakeEvent& wake = QueueCore::Of(queue).Owner().Wake();
+#if defined(_WIN32)
+    m_wakeHandle = wake.Handle();
+#else
+    m_wakeHandle = ywin32_HandleFromFd(wake.Descriptor());
+#endif
+    RegisterWindowClass();
+    m_window =
+        CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (m_window == nullptr) {
+        throw Error(ErrorKind::Transport, "cannot create the queue's window");
+    }
+    std::lock_guard<std::mutex> lock(WindowsLock());
+    Windows()[m_window] = this;
+}
+
+WindowBinding::~WindowBinding() {
+    {
+        std::lock_guard<std::mutex> lock(WindowsLock());
+        Windows().erase(m_window);
+    }
+    KillTimer(m_window, kTimerId);
+    if (!DestroyWindow(m_window)) {
+        PostMessageA(m_window, WM_CLOSE, 0, 0);
+    }
+#if !defined(_WIN32)
+    CloseHandle(m_wakeHandle);
+#endif
+}
+
+LRESULT WindowBinding::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowBinding* binding = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(WindowsLock());
+        auto found = Windows().find(window);
+        binding = found == Windows().end() ? nullptr : found->second;
+    }
+    if (binding == nullptr || (message != kWakeMessage && message != WM_TIMER)) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    yu::SmartPtr<WindowsMessageQueue> queue(&binding->m_queue);
+    if (message == kWakeMessage) {
+        binding->ClearPosted();
+    }
+    queue->OnWakeup();
+    return 0;
+}
+
+}  // namespace detail
+
+WindowsMessageQueue::WindowsMessageQueue() : m_binding(new detail::WindowBinding(*this)) {}
+
+WindowsMessageQueue::~WindowsMessageQueue() {
+    delete m_binding;
+}
+
+void WindowsMessageQueue::RunMessageLoop() {
+    detail::QueueCore& core = detail::QueueCore::Of(*this);
+    detail::ExchangeCore& exchange = detail::ExchangeCore::Instance();
+    bool served = exchange.IsActive();
+    HANDLE wake = m_binding->WakeHandle();
+    MSG message;
+    for (;;) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                return;
+            }
+            DispatchMessageA(&message);
+        }
+        if (core.TakeStop() || (served && !exchange.IsActive())) {
+            return;
+        }
+        MsgWaitForMultipleObjects(1, &wake, FALSE, INFINITE, QS_ALLINPUT);
+        core.Owner().Wake().Consume();
+        PollNewMessages();
+    }
+}
+
+void WindowsMessageQueue::QueueSpecificPreShutdown() {
+    KillTimer(m_binding->Window(), detail::WindowBinding::kTimerId);
+}
+
+void WindowsMessageQueue::SignalNewMessages() {
+    MessageQueue::SignalNewMessages();
+    m_binding->Post();
+}
+
+void WindowsMessageQueue::QueueSpecificTimeoutWork() {
+    detail::QueueCore& core = detail::QueueCore::Of(*this);
+    if (!core.OnOwnerThread()) {
+        SignalNewMessages();
+        return;
+    }
+    int remaining = CheckTimeRemaining();
+    if (remaining < 0) {
+        KillTimer(m_binding->Window(), detail::WindowBinding::kTimerId);
+    } else if (remaining == 0) {
+        m_binding->Post();
+    } else {
+        SetTimer(m_binding->Window(), detail::WindowBinding::kTimerId, static_cast<UINT>(remaining),
+                 nullptr);
+    }
+}
+
+const char* WindowsMessageQueue::GetDebugClassName() const {
+    return "yom::WindowsMessageQueue";
+}
+
+}  // namespace yom

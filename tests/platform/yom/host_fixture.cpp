@@ -1,0 +1,127 @@
+#include "host_fixture.h"
+
+#include <chrono>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "yom/directory.h"
+#include "yom/error.h"
+#include "yom/exchange.h"
+#include "yom/message_reader.h"
+#include "yom/proxy_factory_map.h"
+#include "yom/proxy_object.h"
+
+namespace yomtest {
+
+void Callback::HandleMessage(const yom::MessagePtr& message) {
+    yom::MessageReader reader(message);
+    std::int32_t value;
+    if (message->GetMethodTag() != kPingTag || !reader.GetInt32Value(value)) {
+        yom::PrepMessageForReturnBadTag(message);
+        return;
+    }
+    ++pings;
+    if (std::this_thread::get_id() != m_thread) {
+        ++foreignThreadPings;
+    }
+    yom::MessageWriter reply;
+    reply.StartMessageReply(message);
+    reply.PushBooleanValue(true);
+}
+
+void RecordingObserver::HandleNotification(const yom::MessagePtr& message) {
+    yom::MessageReader reader(message);
+    char kind = 0;
+    if (!reader.GetCharValue(kind)) {
+        return;
+    }
+    std::string notice(1, static_cast<char>('0' + kind));
+    yu::Symbol name;
+    std::int32_t type;
+    if (reader.GetStringValue(name) && reader.GetInt32Value(type)) {
+        notice += ":" + name.str() + ":" + std::to_string(type);
+    }
+    notices.push_back(notice);
+}
+
+ThreadHost::ThreadHost()
+    : queue(new yom::MessageQueue()), root(new HostObject("test::Root")), callback(new Callback()) {
+    root->ManageSelf(queue.get(), "host", 1);
+    root->ManageObject(callback.get());
+}
+
+ThreadHost::~ThreadHost() {
+    queue->ForwardShutdownToHandler(*root);
+}
+
+void EnsureMainExchange() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static TableFactory echo(kEchoInterface, HostEchoTable());
+        static TableFactory callback(kCallbackInterface, CallbackTable());
+        yom::ProxyFactoryMap::Instance().RegisterFactory(&echo);
+        yom::ProxyFactoryMap::Instance().RegisterFactory(&callback);
+    });
+    if (!yom::Exchange::ExchangeIsActive()) {
+        ASSERT_TRUE(yom::Exchange::ConfigureAsMainExchange(0));
+    }
+}
+
+std::string PeerPath() {
+    std::string self = testing::internal::GetArgvs().front();
+    std::size_t slash = self.find_last_of("/\\");
+    std::string directory = slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
+    return directory + YOM_TEST_PEER_NAME;
+}
+
+PeerProcess::~PeerProcess() {
+    m_process.Kill();
+}
+
+yu::SmartPtr<yom::ManagedObject> PeerProcess::Start(yom::ManagedObject& context,
+                                                    const std::string& name) {
+    yom::Exchange::AdmitChild(m_process);
+    std::string port = yom::Directory::Instance().GetPort().str();
+    if (!m_process.Run(PeerPath(), {"-port", port, "-name", name}, nullptr, false, false, false)) {
+        return nullptr;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        yu::SmartPtr<yom::ManagedObject> echo =
+            context.GetDistinguishedObject(kEchoInterface, name.c_str(), 0);
+        if (echo) {
+            return echo;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return nullptr;
+}
+
+int PeerProcess::RunRaw(const std::string& rawCase) {
+    yom::Exchange::AdmitChild(m_process);
+    std::string port = yom::Directory::Instance().GetPort().str();
+    if (!m_process.Run(PeerPath(), {"-port", port, "-raw", rawCase}, nullptr, true, false, false)) {
+        return -1;
+    }
+    return m_process.GetExitCode();
+}
+
+yom::MessageWriter StartCall(yom::ManagedObject& target, int hostTag) {
+    auto* proxy = dynamic_cast<yom::ProxyObject*>(&target);
+    return target.StartNewMessage(proxy != nullptr ? proxy->Rebind(hostTag)
+                                                   : static_cast<std::uint16_t>(hostTag));
+}
+
+yom::MessagePtr Deliver(yom::ManagedObject& target, yom::MessageWriter& writer, bool twoWay) {
+    if (twoWay) {
+        writer.MarkNeedsReplyFlag();
+    } else {
+        writer.ClearNeedsReplyFlag();
+    }
+    yom::MessagePtr message = writer.FinaliseMessage();
+    target.DeliverMessage(message);
+    return message;
+}
+
+}  // namespace yomtest

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "echo_protocol.h"
+#include "yom/managed_object.h"
+#include "yom/message_queue.h"
+#include "yom/message_writer.h"
+#include "yom/observer.h"
+#include "yp/process.h"
+#include "yu/smart_ptr.h"
+
+namespace yomtest {
+
+// A managed object of the host that names an interface.
+class HostObject : public yom::ManagedObject {
+  public:
+    explicit HostObject(const char* name) : m_name(name) {}
+    yu::Symbol GetBaseClass(int index) const override {
+        return index == 0 ? m_name : yu::Symbol::EMPTY;
+    }
+    void HandleMessage(const yom::MessagePtr&) override { ++messages; }
+    std::atomic<int> messages{0};
+
+  private:
+    yu::Symbol m_name;
+};
+
+// "test::Callback": answers Ping with true and notes the threads it ran on.
+class Callback : public yom::ManagedObject {
+  public:
+    Callback() : m_thread(std::this_thread::get_id()) {}
+    yu::Symbol GetBaseClass(int index) const override {
+        return index == 0 ? yu::Symbol(kCallbackInterface) : yu::Symbol::EMPTY;
+    }
+    void HandleMessage(const yom::MessagePtr& message) override;
+
+    std::atomic<int> pings{0};
+    std::atomic<int> foreignThreadPings{0};
+
+  private:
+    std::thread::id m_thread;
+};
+
+// Records the notifications that reach it.
+class RecordingObserver : public yom::Observer {
+  public:
+    void HandleNotification(const yom::MessagePtr& message) override;
+    std::vector<std::string> notices;
+};
+
+// The calling thread's queue with a root and a callback object, for the length of a test.
+struct ThreadHost {
+    ThreadHost();
+    ~ThreadHost();
+    yu::SmartPtr<yom::MessageQueue> queue;
+    yu::SmartPtr<HostObject> root;
+    yu::SmartPtr<Callback> callback;
+};
+
+// The process's exchange and the factories of the test interfaces (set up once).
+void EnsureMainExchange();
+
+// A peer process serving "test::Echo" under a name.
+class PeerProcess {
+  public:
+    PeerProcess() = default;
+    ~PeerProcess();
+    // Starts the peer and returns its echo object, found through the directory.
+    yu::SmartPtr<yom::ManagedObject> Start(yom::ManagedObject& context, const std::string& name);
+    // Runs the peer in one raw case to its end and returns its exit code.
+    int RunRaw(const std::string& rawCase);
+    bool Kill() { return m_process.Kill(); }
+
+  private:
+    yp::Process m_process;
+};
+
+// Path of the peer executable, beside the test executable.
+std::string PeerPath();
+
+// Starts a call: rebinding hostTag through the proxy.
+yom::MessageWriter StartCall(yom::ManagedObject& target, int hostTag);
+// Finishes, delivers and returns a call.
+yom::MessagePtr Deliver(yom::ManagedObject& target, yom::MessageWriter& writer, bool twoWay);
+
+}  // namespace yomtest

@@ -1,0 +1,298 @@
+// Calls between this process and a real peer process.
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+#include "yom/error.h"
+#include "yom/helper.h"
+#include "yom/message_reader.h"
+#include "yom/proxy_object.h"
+
+namespace yomtest {
+namespace {
+
+std::string UniqueName() {
+    static int count = 0;
+    return "echo-" + std::to_string(++count);
+}
+
+class RemoteCalls : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureMainExchange();
+        host = std::make_unique<ThreadHost>();
+        echo = peer.Start(*host->root, UniqueName());
+        ASSERT_TRUE(echo);
+    }
+    void TearDown() override {
+        echo = nullptr;
+        host.reset();
+    }
+
+    yom::MessagePtr CallWithInt(int tag, std::int32_t value) {
+        yom::MessageWriter writer = StartCall(*echo, tag);
+        writer.PushInt32Value(value);
+        return Deliver(*echo, writer, true);
+    }
+    yom::MessagePtr CallWithHandle(int tag, const yu::SmartPtr<yom::ManagedObject>& object,
+                                   std::int32_t count) {
+        yom::Helper helper(host->root);
+        yom::MessageWriter writer = StartCall(*echo, tag);
+        helper.PushHandleValue(object, 0, writer);
+        writer.PushInt32Value(count);
+        return Deliver(*echo, writer, true);
+    }
+
+    PeerProcess peer;
+    std::unique_ptr<ThreadHost> host;
+    yu::SmartPtr<yom::ManagedObject> echo;
+};
+
+struct AllValues {
+    std::string text;
+    std::int32_t i32;
+    std::uint32_t u32;
+    std::int16_t i16;
+    char c;
+    bool b;
+    double d;
+    float f;
+    std::int64_t i64;
+    std::uint64_t u64;
+};
+
+yom::MessagePtr EchoAll(yom::ManagedObject& echo, const AllValues& v) {
+    yom::MessageWriter writer = StartCall(echo, kEchoAll);
+    writer.PushStringValue(yu::Symbol(v.text));
+    writer.PushInt32Value(v.i32);
+    writer.PushUInt32Value(v.u32);
+    writer.PushInt16Value(v.i16);
+    writer.PushCharValue(v.c);
+    writer.PushBooleanValue(v.b);
+    writer.PushDoubleValue(v.d);
+    writer.PushFloatValue(v.f);
+    writer.PushInt64Value(v.i64);
+    writer.PushUInt64Value(v.u64);
+    return Deliver(echo, writer, true);
+}
+
+TEST_F(RemoteCalls, EveryValueTypeTravelsBothWays) {
+    const AllValues cases[] = {
+        {"", 0, 0, 0, '\0', false, 0.0, 0.0f, 0, 0},
+        {"h\xC3\xA9llo", std::numeric_limits<std::int32_t>::min(),
+         std::numeric_limits<std::uint32_t>::max(), std::numeric_limits<std::int16_t>::min(),
+         '\xFF', true, -1.5e300, 3.25e-30f, std::numeric_limits<std::int64_t>::min(),
+         std::numeric_limits<std::uint64_t>::max()},
+        {std::string(100000, 'x') + std::string(1, '\0') + "tail", -1, 1u << 31, 32767, 'z', true,
+         std::numeric_limits<double>::infinity(), -0.0f, std::numeric_limits<std::int64_t>::max(),
+         1},
+    };
+    for (const AllValues& expected : cases) {
+        yom::MessagePtr reply = EchoAll(*echo, expected);
+        yom::MessageReader reader(reply);
+        AllValues got{};
+        yu::Symbol text;
+        ASSERT_FALSE(reader.GetInt32Value(got.i32)) << "a string is not an Int32";
+        ASSERT_TRUE(reader.GetStringValue(text));
+        got.text = text.str();
+        ASSERT_TRUE(reader.GetInt32Value(got.i32));
+        ASSERT_TRUE(reader.GetUInt32Value(got.u32));
+        ASSERT_TRUE(reader.GetInt16Value(got.i16));
+        ASSERT_TRUE(reader.GetCharValue(got.c));
+        ASSERT_TRUE(reader.GetBooleanValue(got.b));
+        ASSERT_TRUE(reader.GetDoubleValue(got.d));
+        ASSERT_TRUE(reader.GetFloatValue(got.f));
+        ASSERT_TRUE(reader.GetInt64Value(got.i64));
+        ASSERT_TRUE(reader.GetUInt64Value(got.u64));
+        EXPECT_TRUE(reader.AtEnd());
+        EXPECT_FALSE(reader.GetBooleanValue(got.b)) << "nothing after the last value";
+        EXPECT_EQ(got.text, expected.text);
+        EXPECT_EQ(got.i32, expected.i32);
+        EXPECT_EQ(got.u32, expected.u32);
+        EXPECT_EQ(got.i16, expected.i16);
+        EXPECT_EQ(got.c, expected.c);
+        EXPECT_EQ(got.b, expected.b);
+        EXPECT_EQ(got.d, expected.d);
+        EXPECT_EQ(got.f, expected.f);
+        EXPECT_EQ(std::signbit(got.f), std::signbit(expected.f));
+        EXPECT_EQ(got.i64, expected.i64);
+        EXPECT_EQ(got.u64, expected.u64);
+    }
+}
+
+TEST_F(RemoteCalls, OneWayCallsArriveInTheOrderSent) {
+    constexpr int kCalls = 5000;
+    for (int i = 0; i < kCalls; ++i) {
+        yom::MessageWriter writer = StartCall(*echo, kRecord);
+        writer.PushInt32Value(i);
+        Deliver(*echo, writer, false);
+    }
+    yom::MessageWriter writer = StartCall(*echo, kGetRecorded);
+    yom::MessagePtr reply = Deliver(*echo, writer, true);
+    yom::MessageReader reader(reply);
+    std::int32_t count = 0;
+    bool inOrder = false;
+    ASSERT_TRUE(reader.GetInt32Value(count));
+    ASSERT_TRUE(reader.GetBooleanValue(inOrder));
+    EXPECT_EQ(count, kCalls);
+    EXPECT_TRUE(inOrder);
+}
+
+TEST_F(RemoteCalls, PeerCallsBackIntoTheWaitingThreadBeforeAnswering) {
+    constexpr int kCallbacks = 10000;
+    yom::MessagePtr reply = CallWithHandle(kCallBack, host->callback, kCallbacks);
+    yom::MessageReader reader(reply);
+    std::int32_t answered = 0;
+    ASSERT_TRUE(reader.GetInt32Value(answered));
+    EXPECT_EQ(answered, kCallbacks);
+    EXPECT_EQ(host->callback->pings.load(), kCallbacks);
+    EXPECT_EQ(host->callback->foreignThreadPings.load(), 0);
+}
+
+TEST_F(RemoteCalls, TwoThreadsWithTheirOwnQueuesAreServedOnTheirOwnThreads) {
+    auto work = [this](int* failures) {
+        ThreadHost own;
+        yom::Helper helper(own.root);
+        for (int round = 0; round < 5; ++round) {
+            yom::MessageWriter writer = StartCall(*echo, kCallBack);
+            helper.PushHandleValue(own.callback, 0, writer);
+            writer.PushInt32Value(200);
+            yom::MessageReader reader(Deliver(*echo, writer, true));
+            std::int32_t answered = 0;
+            if (!reader.GetInt32Value(answered) || answered != 200) {
+                ++*failures;
+            }
+        }
+        if (own.callback->pings.load() != 1000 || own.callback->foreignThreadPings.load() != 0) {
+            ++*failures;
+        }
+    };
+    int failures[2] = {0, 0};
+    std::thread first(work, &failures[0]);
+    std::thread second(work, &failures[1]);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0], 0);
+    EXPECT_EQ(failures[1], 0);
+}
+
+TEST_F(RemoteCalls, DistinguishedObjectFoundOnceThePeerPublishesIt) {
+    EXPECT_FALSE(host->root->GetDistinguishedObject(kEchoInterface, "late", 0));
+    yom::MessageWriter writer = StartCall(*echo, kPublishLater);
+    writer.PushInt32Value(300);
+    Deliver(*echo, writer, false);
+    yu::SmartPtr<yom::ManagedObject> late;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!late && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        late = host->root->GetDistinguishedObject(kEchoInterface, "late", 0);
+    }
+    ASSERT_TRUE(late);
+    EXPECT_EQ(EchoAll(*late, {"late", 1, 2, 3, 'c', true, 1.0, 2.0f, 4, 5})->GetStatus(),
+              yom::MessageStatus::Normal);
+}
+
+TEST_F(RemoteCalls, HandlesArriveAsProxiesOrAsTheReceiversOwnObjects) {
+    struct Case {
+        std::int32_t which;
+        bool proxy;
+    } cases[] = {{0, false}, {1, true}, {2, false}};
+    for (const Case& c : cases) {
+        yom::MessageReader reader(CallWithInt(kReturnHandle, c.which));
+        yu::SmartPtr<yom::ManagedObject> object;
+        yom::Helper helper(host->root);
+        ASSERT_TRUE(helper.GetHandleValue(object, kEchoInterface, reader)) << c.which;
+        ASSERT_EQ(static_cast<bool>(object), c.proxy) << c.which;
+        if (c.proxy) {
+            EXPECT_NE(dynamic_cast<yom::ProxyObject*>(object.get()), nullptr);
+            EXPECT_EQ(object->GetBaseClass(0), kEchoInterface);
+            yom::MessageReader echoed(EchoAll(*object, {"child", 7, 7, 7, 'q', false, 7, 7, 7, 7}));
+            yu::Symbol text;
+            EXPECT_TRUE(echoed.GetStringValue(text));
+            EXPECT_EQ(text, "child");
+        }
+    }
+    yom::Helper helper(host->root);
+    yom::MessageWriter writer = StartCall(*echo, kEchoHandle);
+    helper.PushHandleValue(host->callback, 0, writer);
+    yom::MessageReader reader(Deliver(*echo, writer, true));
+    yu::SmartPtr<yom::ManagedObject> back;
+    ASSERT_TRUE(helper.GetHandleValue(back, kCallbackInterface, reader));
+    EXPECT_EQ(back.get(), host->callback.get());
+}
+
+TEST_F(RemoteCalls, BadTableAndBadTagAreAnsweredAsErrors) {
+    auto* proxy = dynamic_cast<yom::ProxyObject*>(echo.get());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->Rebind(kOnlyOnHost), yom::RebindTable::kUnknownMethod);
+    EXPECT_EQ(proxy->Rebind(kEchoAll), kEchoAll + kPeerTagOffset);
+
+    auto expectError = [&](yom::MessageWriter writer, yom::ErrorKind kind) {
+        try {
+            Deliver(*echo, writer, true);
+            ADD_FAILURE() << "no error";
+        } catch (const yom::Error& error) {
+            EXPECT_EQ(error.Kind(), kind) << error.what();
+        }
+    };
+    expectError(StartCall(*echo, kOnlyOnHost), yom::ErrorKind::BadTag);
+    expectError(StartCall(*echo, kEchoAll), yom::ErrorKind::BadTag);  // its values are missing
+    yom::MessageWriter badTable = StartCall(*echo, kGetRecorded);
+    badTable.FinaliseMessage()->SetMethodTableIndex(1);
+    expectError(std::move(badTable), yom::ErrorKind::BadTable);
+    // The connection still serves calls.
+    EXPECT_EQ(CallWithInt(kSleep, 0)->GetStatus(), yom::MessageStatus::Normal);
+}
+
+TEST_F(RemoteCalls, ObserverReceivesNotificationsThroughItsIdentity) {
+    yu::SmartPtr<RecordingObserver> observer(new RecordingObserver());
+    ASSERT_TRUE(host->root->ManageObject(observer.get()));
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    observer->GetIdentity(first, second);
+    EXPECT_NE(second, 0);
+    yom::MessageWriter writer = StartCall(*echo, kNotify);
+    writer.PushInt32Value(first);
+    writer.PushInt32Value(second);
+    yom::MessageReader reader(Deliver(*echo, writer, true));
+    bool found = false;
+    ASSERT_TRUE(reader.GetBooleanValue(found));
+    EXPECT_TRUE(found);
+    host->queue->PollNewMessages();
+    EXPECT_EQ(observer->notices, (std::vector<std::string>{"1", "3:front:2", "2"}));
+}
+
+TEST_F(RemoteCalls, KilledPeerFailsTheWaitingCallPromptly) {
+    auto killedAt = std::make_shared<std::chrono::steady_clock::time_point>();
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        *killedAt = std::chrono::steady_clock::now();
+        peer.Kill();
+    });
+    try {
+        CallWithInt(kSleep, 20000);
+        ADD_FAILURE() << "the call returned";
+    } catch (const yom::Error& error) {
+        EXPECT_EQ(error.Kind(), yom::ErrorKind::ConnectionLost) << error.what();
+    }
+    auto failedAt = std::chrono::steady_clock::now();
+    killer.join();
+    EXPECT_LT(failedAt - *killedAt, std::chrono::seconds(1));
+    EXPECT_THROW(CallWithInt(kSleep, 0), yom::Error);
+    EXPECT_THROW(
+        {
+            yom::MessageWriter writer = StartCall(*echo, kRecord);
+            writer.PushInt32Value(1);
+            Deliver(*echo, writer, false);
+        },
+        yom::Error);
+}
+
+}  // namespace
+}  // namespace yomtest

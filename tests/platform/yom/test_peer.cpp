@@ -1,0 +1,299 @@
+// The peer process of the messaging tests: connects to the host's exchange with -port, publishes
+// "test::Echo"/"echo" and serves it until the host goes away. With -raw <case> it instead
+// misbehaves on a plain socket and reports whether the host closed the connection.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "echo_protocol.h"
+#include "raw_client.h"
+#include "yom/directory.h"
+#include "yom/error.h"
+#include "yom/exchange.h"
+#include "yom/helper.h"
+#include "yom/managed_object.h"
+#include "yom/message_queue.h"
+#include "yom/message_reader.h"
+#include "yom/message_writer.h"
+#include "yom/proxy_factory_map.h"
+#include "yu/smart_ptr.h"
+
+namespace {
+
+using yomtest::kPeerTagOffset;
+
+class NamedObject : public yom::ManagedObject {
+  public:
+    explicit NamedObject(const char* name) : m_name(name) {}
+    yu::Symbol GetBaseClass(int index) const override {
+        return index == 0 ? m_name : yu::Symbol::EMPTY;
+    }
+
+  private:
+    yu::Symbol m_name;
+};
+
+class PeerEcho : public NamedObject {
+  public:
+    PeerEcho() : NamedObject(yomtest::kEchoInterface) {}
+
+    void HandleMessage(const yom::MessagePtr& message) override {
+        if (message->GetMethodTableIndex() != 0) {
+            yom::PrepMessageForReturnBadTable(message);
+            return;
+        }
+        yom::MessageReader reader(message);
+        yom::MessageWriter reply;
+        if (!Dispatch(message->GetMethodTag() - kPeerTagOffset, message, reader, reply)) {
+            yom::PrepMessageForReturnBadTag(message);
+        }
+    }
+
+    void HandleTimeoutEvent(std::int64_t) override {
+        yom::Directory::Instance().RegisterDistinguishedObject(yomtest::kEchoInterface, "late",
+                                                               this);
+    }
+
+  private:
+    bool Dispatch(int tag, const yom::MessagePtr& message, yom::MessageReader& reader,
+                  yom::MessageWriter& reply) {
+        switch (tag) {
+            case yomtest::kEchoAll:
+                return EchoAll(message, reader, reply);
+            case yomtest::kRecord: {
+                std::int32_t sequence;
+                if (!reader.GetInt32Value(sequence)) {
+                    return false;
+                }
+                m_inOrder = m_inOrder && sequence == m_recorded;
+                ++m_recorded;
+                message->ClearNeedsReplyFlag();
+                return true;
+            }
+            case yomtest::kGetRecorded:
+                reply.StartMessageReply(message);
+                reply.PushInt32Value(m_recorded);
+                reply.PushBooleanValue(m_inOrder);
+                return true;
+            case yomtest::kCallBack:
+                return CallBack(message, reader, reply);
+            case yomtest::kReturnHandle:
+                return ReturnHandle(message, reader, reply);
+            case yomtest::kEchoHandle: {
+                yom::Helper helper(this);
+                yu::SmartPtr<yom::ManagedObject> object;
+                if (!helper.GetHandleValue(object, yomtest::kCallbackInterface, reader)) {
+                    return false;
+                }
+                reply.StartMessageReply(message);
+                helper.PushHandleValue(object, 0, reply);
+                return true;
+            }
+            case yomtest::kPublishLater: {
+                std::int32_t delay;
+                if (!reader.GetInt32Value(delay)) {
+                    return false;
+                }
+                AddSingleShotTimeout(delay);
+                message->ClearNeedsReplyFlag();
+                return true;
+            }
+            case yomtest::kNotify:
+                return Notify(message, reader, reply);
+            case yomtest::kSleep: {
+                std::int32_t milliseconds;
+                if (!reader.GetInt32Value(milliseconds)) {
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+                reply.StartMessageReply(message);
+                return true;
+            }
+            case yomtest::kIsPositive: {
+                std::int32_t value;
+                if (!reader.GetInt32Value(value)) {
+                    return false;
+                }
+                reply.StartMessageReply(message);
+                reply.PushBooleanValue(value > 0);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+    static bool EchoAll(const yom::MessagePtr& message, yom::MessageReader& reader,
+                        yom::MessageWriter& reply) {
+        yu::Symbol text;
+        std::int32_t i32;
+        std::uint32_t u32;
+        std::int16_t i16;
+        char c;
+        bool b;
+        double d;
+        float f;
+        std::int64_t i64;
+        std::uint64_t u64;
+        if (!(reader.GetStringValue(text) && reader.GetInt32Value(i32) &&
+              reader.GetUInt32Value(u32) && reader.GetInt16Value(i16) && reader.GetCharValue(c) &&
+              reader.GetBooleanValue(b) && reader.GetDoubleValue(d) && reader.GetFloatValue(f) &&
+              reader.GetInt64Value(i64) && reader.GetUInt64Value(u64) && reader.AtEnd())) {
+            return false;
+        }
+        reply.StartMessageReply(message);
+        reply.PushStringValue(text);
+        reply.PushInt32Value(i32);
+        reply.PushUInt32Value(u32);
+        reply.PushInt16Value(i16);
+        reply.PushCharValue(c);
+        reply.PushBooleanValue(b);
+        reply.PushDoubleValue(d);
+        reply.PushFloatValue(f);
+        reply.PushInt64Value(i64);
+        reply.PushUInt64Value(u64);
+        return true;
+    }
+
+    bool CallBack(const yom::MessagePtr& message, yom::MessageReader& reader,
+                  yom::MessageWriter& reply) {
+        yom::Helper helper(this);
+        yu::SmartPtr<yom::ManagedObject> callback;
+        std::int32_t count;
+        if (!helper.GetHandleValue(callback, yomtest::kCallbackInterface, reader) ||
+            !reader.GetInt32Value(count) || !callback) {
+            return false;
+        }
+        auto* proxy = dynamic_cast<yom::ProxyObject*>(callback.get());
+        std::int32_t answered = 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            yom::MessageWriter writer = callback->StartNewMessage(proxy->Rebind(yomtest::kPingTag));
+            writer.PushInt32Value(i);
+            writer.MarkNeedsReplyFlag();
+            yom::MessagePtr call = writer.FinaliseMessage();
+            callback->DeliverMessage(call);
+            yom::MessageReader answer(call);
+            bool ok = false;
+            if (answer.GetBooleanValue(ok) && ok) {
+                ++answered;
+            }
+        }
+        reply.StartMessageReply(message);
+        reply.PushInt32Value(answered);
+        return true;
+    }
+
+    bool ReturnHandle(const yom::MessagePtr& message, yom::MessageReader& reader,
+                      yom::MessageWriter& reply) {
+        std::int32_t which;
+        if (!reader.GetInt32Value(which)) {
+            return false;
+        }
+        yu::SmartPtr<yom::ManagedObject> object;
+        if (which == 1) {
+            object = new PeerEcho();
+        } else if (which == 2) {
+            object = new NamedObject(yomtest::kUnknownInterface);
+        }
+        if (object) {
+            ManageObject(object.get());
+        }
+        yom::Helper helper(this);
+        reply.StartMessageReply(message);
+        helper.PushHandleValue(object, 0, reply);
+        return true;
+    }
+
+    bool Notify(const yom::MessagePtr& message, yom::MessageReader& reader,
+                yom::MessageWriter& reply) {
+        std::int32_t first;
+        std::int32_t second;
+        if (!reader.GetInt32Value(first) || !reader.GetInt32Value(second)) {
+            return false;
+        }
+        yu::SmartPtr<yom::ManagedObject> observer = GetObjectByIdentity(first, second);
+        if (observer) {
+            SendNotice(*observer, 1, nullptr);
+            SendNotice(*observer, 3, "front");
+            SendNotice(*observer, 2, nullptr);
+        }
+        reply.StartMessageReply(message);
+        reply.PushBooleanValue(static_cast<bool>(observer));
+        return true;
+    }
+
+    static void SendNotice(yom::ManagedObject& observer, char kind, const char* name) {
+        yom::MessageWriter writer = observer.StartNewMessage(0);
+        writer.PushCharValue(kind);
+        if (name != nullptr) {
+            writer.PushStringValue(name);
+            writer.PushInt32Value(2);
+        }
+        writer.ClearNeedsReplyFlag();
+        observer.DeliverMessage(writer.FinaliseMessage());
+    }
+
+    std::int32_t m_recorded = 0;
+    bool m_inOrder = true;
+};
+
+std::string Argument(int argc, char** argv, const char* name) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            return argv[i + 1];
+        }
+    }
+    return std::string();
+}
+
+int Serve(const std::string& port, const std::string& name) {
+    try {
+        yom::Exchange::ConnectToMain(port);
+    } catch (const yom::Error& error) {
+        std::fprintf(stderr, "test peer: %s\n", error.what());
+        return 3;
+    }
+    yomtest::TableFactory echoFactory(yomtest::kEchoInterface, yomtest::PeerEchoTable());
+    yomtest::TableFactory callbackFactory(yomtest::kCallbackInterface, yomtest::CallbackTable());
+    yom::ProxyFactoryMap::Instance().RegisterFactory(&echoFactory);
+    yom::ProxyFactoryMap::Instance().RegisterFactory(&callbackFactory);
+    {
+        yu::SmartPtr<yom::MessageQueue> queue(new yom::MessageQueue());
+        yu::SmartPtr<yom::ManagedObject> root(new NamedObject("test::PeerRoot"));
+        root->ManageSelf(queue.get(), "peer", 1);
+        yu::SmartPtr<yom::ManagedObject> echo(new PeerEcho());
+        root->ManageObject(echo.get());
+        yom::Directory::Instance().RegisterDistinguishedObject(yomtest::kEchoInterface, name,
+                                                               echo.get());
+        queue->RunMessageLoop();
+        queue->ForwardShutdownToHandler(*root);
+    }
+    yom::Exchange::Shutdown();
+    yom::ProxyFactoryMap::Instance().UnregisterFactory(&echoFactory);
+    yom::ProxyFactoryMap::Instance().UnregisterFactory(&callbackFactory);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string port = Argument(argc, argv, "-port");
+    std::string raw = Argument(argc, argv, "-raw");
+    if (!raw.empty()) {
+        return yomtest::RunRawCase(port, raw);
+    }
+    std::string probe = Argument(argc, argv, "-probe");
+    std::thread prober;
+    if (!probe.empty()) {
+        prober = std::thread([probe] { yomtest::ServeRawProbe(probe); });
+    }
+    int result = Serve(port, Argument(argc, argv, "-name"));
+    if (prober.joinable()) {
+        prober.join();
+    }
+    return result;
+}
