@@ -1,0 +1,40 @@
+#include <stdexcept>
+#include <string>
+
+#include "remoting/proxy.h"
+
+namespace remoting {
+
+std::int16_t BaseClassOffsetByName(const InterfaceInfo& info, const yu::Symbol& name) {
+    for (int index = 0; index < info.class_count; ++index) {
+        if (name == info.class_names[index]) {
+            return static_cast<std::int16_t>(index);
+        }
+    }
+    return -1;
+}
+
+int GetBaseClassParent(const InterfaceInfo& info, int index) {
+    return index >= 1 && index < info.class_count ? 0 : -1;
+}
+
+yu::Symbol GetBaseClass(const InterfaceInfo& info, int index) {
+    return index >= 0 && index < info.class_count ? yu::Symbol(info.class_names[index])
+                                                  : yu::Symbol::EMPTY;
+}
+
+yu::Symbol GetMethodName(const InterfaceInfo& info, int position) {
+    return position >= 0 && position < info.method_count ? *info.methods[position].selector
+                                                         : yu::Symbol::EMPTY;
+}
+
+int GetMethodTag(const InterfaceInfo& info, int position) {
+    return position >= 0 && position < info.method_count ? info.methods[position].tag : -1;
+}
+
+void RefuseProxyMessage(const InterfaceInfo& info) {
+    throw std::runtime_error(std::string("Protocol Error:") + info.proxy_class_name +
+                             "::HandleMessage(const yom::MessagePtr&) called.");
+}
+
+}  // namespace remoting

@@ -1,0 +1,1 @@
+"""Turns remote interface descriptions into C++ interfaces, proxies, dispatches and tables."""
