@@ -52,6 +52,20 @@ function(quarn_generate_interfaces target)
   endif()
 endfunction()
 
+# quarn_link_interfaces(<target> [SET <set>])
+#
+# Links <target> with the remoting machinery, every interface library of the set and the set's
+# descriptor tables. Call it after the folders of the set have been added.
+function(quarn_link_interfaces target)
+  cmake_parse_arguments(ARG "" "SET" "" ${ARGN})
+  if(NOT ARG_SET)
+    set(ARG_SET quarn)
+  endif()
+  get_property(libraries GLOBAL PROPERTY QUARN_IDL_${ARG_SET}_LIBRARIES)
+  target_link_libraries(${target} PRIVATE quarn_remoting_runtime ${libraries}
+                                          ${ARG_SET}_interface_descriptors)
+endfunction()
+
 # The one generator run of a set, once every folder has added its descriptions.
 function(_quarn_generate_set set)
   get_property(descriptions GLOBAL PROPERTY QUARN_IDL_${set}_DESCRIPTIONS)

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "literal.h"
+
+namespace viewer {
+
+// A selector as a scenario names it: the full selector ("Initialise__IRlmkapp::AsyncEventIf"),
+// or, when it holds no "__", the method name alone, which must then name one method only.
+
+// call TARGET SELECTOR VALUE... / repeat N call ...
+struct CallStep {
+    std::string where;  // "origin:line", for messages
+    Literal target;     // Argument or Kept
+    std::string selector;
+    std::vector<Literal> values;
+    std::uint32_t repeat = 1;
+};
+
+// keep NAME $N: keeps the handle argument N under a name.
+struct KeepStep {
+    std::string where;  // "origin:line", for messages
+    std::string name;
+    int argument = 0;
+};
+
+// observe NAME $N $M: keeps the observer whose identity is the Int32 arguments N and M.
+struct ObserveStep {
+    std::string where;  // "origin:line", for messages
+    std::string name;
+    int first = 0;
+    int second = 0;
+};
+
+// notify NAME TYPE VALUE...: one notification message, its values given with their wire types.
+struct NotifyStep {
+    struct Value {
+        std::string wireType;  // String, Int32, UInt32, Int16, Char, Boolean, Double, ...
+        Literal value;
+    };
+    std::string where;  // "origin:line", for messages
+    std::string name;
+    std::vector<Value> values;
+};
+
+// publish OBJECT "NAME": publishes an object under its interface name and NAME, in which
+// "{id}" stands for the window id of the command line.
+struct PublishStep {
+    std::string where;  // "origin:line", for messages
+    std::string object;
+    std::string name;
+};
+
+// wait MS: the steps after it run MS milliseconds later (after the answer, inside a call).
+struct WaitStep {
+    std::string where;  // "origin:line", for messages
+    std::int32_t milliseconds = 0;
+};
+
+// exit CODE: ends the viewer once the call being handled has been answered.
+struct ExitStep {
+    std::string where;  // "origin:line", for messages
+    int code = 0;
+};
+
+// crash: ends the process at once, answering nothing.
+struct CrashStep {
+    std::string where;  // "origin:line", for messages
+};
+
+using Step = std::variant<CallStep, KeepStep, ObserveStep, NotifyStep, PublishStep, WaitStep,
+                          ExitStep, CrashStep>;
+
+// object NAME INTERFACE
+struct ObjectDeclaration {
+    std::string where;  // "origin:line", for messages
+    std::string name;
+    std::string interfaceName;
+};
+
+// answer OBJECT SELECTOR -> VALUE...: the out-values in selector order, then the result.
+struct Answer {
+    std::string where;  // "origin:line", for messages
+    std::string object;
+    std::string selector;
+    std::vector<Literal> values;
+};
+
+// on OBJECT SELECTOR ... end: steps run when the call arrives, before it is answered.
+struct Rule {
+    std::string where;  // "origin:line", for messages
+    std::string object;
+    std::string selector;
+    std::vector<Step> steps;
+};
+
+// A whole scenario. A later object, answer, rule or start block with the same key (name;
+// object and selector; "start") replaces the earlier one in place.
+struct Scenario {
+    std::vector<ObjectDeclaration> objects;
+    std::vector<Answer> answers;
+    std::vector<Rule> rules;
+    std::vector<Step> start;
+};
+
+}  // namespace viewer
