@@ -11,15 +11,15 @@ struct SplitCase {
 };
 
 void ExpectSplit(const SplitCase& c) {
-    const yu::FileSpec spec(c.path);
+    const yu::FileSpec fileSpec(c.path);
     std::string location;
     std::string file;
     std::string full;
-    EXPECT_EQ(spec.GetLocation(location, false), *c.location != '\0') << c.path;
+    EXPECT_EQ(fileSpec.GetLocation(location, false), *c.location != '\0') << c.path;
     EXPECT_EQ(location, c.location) << c.path;
-    EXPECT_EQ(spec.GetFile(file), *c.file != '\0') << c.path;
+    EXPECT_EQ(fileSpec.GetFile(file), *c.file != '\0') << c.path;
     EXPECT_EQ(file, c.file) << c.path;
-    spec.GetFileSpec(full);
+    fileSpec.GetFileSpec(full);
     EXPECT_EQ(full, c.path) << "the parts give the path back";
 }
 
@@ -80,42 +80,42 @@ TEST(FileSpec, BuildsAPathFromLocationBaseNameAndExtension) {
 #else
     const char* const separator = "/";
 #endif
-    yu::FileSpec spec;
-    spec.SetLocation("install/bin");
-    spec.SetFileBaseName("quarn");
-    spec.SetFileExtension(".exe");
+    yu::FileSpec fileSpec;
+    fileSpec.SetLocation("install/bin");
+    fileSpec.SetFileBaseName("quarn");
+    fileSpec.SetFileExtension(".exe");
     std::string path;
-    EXPECT_TRUE(spec.GetFileSpec(path));
+    EXPECT_TRUE(fileSpec.GetFileSpec(path));
     EXPECT_EQ(path, std::string("install/bin") + separator + "quarn.exe");
 
-    spec.SetFileExtension("");
-    spec.GetFileSpec(path);
+    fileSpec.SetFileExtension("");
+    fileSpec.GetFileSpec(path);
     EXPECT_EQ(path, std::string("install/bin") + separator + "quarn");
 
-    spec.SetFileExtension("bin");
-    spec.SetLocation("install/bin/");
-    spec.GetFileSpec(path);
+    fileSpec.SetFileExtension("bin");
+    fileSpec.SetLocation("install/bin/");
+    fileSpec.GetFileSpec(path);
     EXPECT_EQ(path, "install/bin/quarn.bin");
 
-    spec.SetFile("sub/viewer");
-    spec.GetFileSpec(path);
+    fileSpec.SetFile("sub/viewer");
+    fileSpec.GetFileSpec(path);
     EXPECT_EQ(path, "install/bin/sub/viewer");
 
-    spec.SetLocation("");
+    fileSpec.SetLocation("");
     std::string location = "stale";
-    EXPECT_FALSE(spec.GetLocation(location, false));
+    EXPECT_FALSE(fileSpec.GetLocation(location, false));
     EXPECT_EQ(location, "");
 }
 
 TEST(FileSpec, ReplacesOnlyThePartItIsGiven) {
-    yu::FileSpec spec("dir/archive.tar.gz");
-    spec.SetFileBaseName("copy");
+    yu::FileSpec fileSpec("dir/archive.tar.gz");
+    fileSpec.SetFileBaseName("copy");
     std::string file;
-    spec.GetFile(file);
+    fileSpec.GetFile(file);
     EXPECT_EQ(file, "copy.gz");
-    spec.SetFile(".profile");
-    spec.SetFileBaseName(".other");
-    spec.GetFile(file);
+    fileSpec.SetFile(".profile");
+    fileSpec.SetFileBaseName(".other");
+    fileSpec.GetFile(file);
     EXPECT_EQ(file, ".other") << "a leading dot starts no extension";
 }
 
