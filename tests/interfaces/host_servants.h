@@ -11,28 +11,14 @@
 #include "lmkapp/property_group_info_visitor.h"
 #include "lmkapp/view_state_source.h"
 #include "lmkapp/view_state_visitor.h"
-#include "yom/managed_object.h"
+#include "remoting/servant.h"
 
 namespace interfaces_test {
-
-// The base-class answers of a servant of one interface without bases.
-template <class Interface>
-class HostServant : public Interface, public yom::ManagedObject {
-  public:
-    std::int16_t BaseClassOffsetByName(const yu::Symbol& name) const override {
-        return name == Interface::InterfaceName() ? 0 : -1;
-    }
-    int GetBaseClassCount() const override { return 1; }
-    int GetBaseClassParent(int) const override { return -1; }
-    yu::Symbol GetBaseClass(int index) const override {
-        return index == 0 ? Interface::InterfaceName() : yu::Symbol::EMPTY;
-    }
-};
 
 // A visitor that keeps a counted reference to every visited object, in visiting order, and
 // answers true each time, as the library's visitor servants do.
 template <class Visitor, class Visited, class Dispatch>
-class CollectingVisitor final : public HostServant<Visitor> {
+class CollectingVisitor final : public remoting::Servant<Visitor> {
   public:
     bool Visit(const yu::SmartPtr<Visited>& visited) override {
         visits.push_back(visited);
@@ -52,7 +38,7 @@ using ViewStateCollector = CollectingVisitor<lmkapp::ViewStateVisitor, lmkapp::V
                                              lmkapp::ViewStateVisitorLocalImpl>;
 
 // A completion servant that records the statuses it is completed with.
-class CompletionRecorder final : public HostServant<lmkapp::AsyncEventIf> {
+class CompletionRecorder final : public remoting::Servant<lmkapp::AsyncEventIf> {
   public:
     void OnProgress(std::int32_t) override {}
     void OnComplete(std::int32_t status) override { statuses.push_back(status); }

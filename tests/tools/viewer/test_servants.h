@@ -7,28 +7,14 @@
 #include "lmkapp/async_event_if.h"
 #include "lmkapp/property_group_info.h"
 #include "lmkapp/property_group_info_visitor.h"
+#include "remoting/servant.h"
 #include "stand_in_object.h"
 #include "support/host_exchange.h"
-#include "yom/managed_object.h"
 
 namespace viewer {
 
-// The managed-object answers of a servant of one interface without bases.
-template <class Interface>
-class ServantOf : public Interface, public yom::ManagedObject {
-  public:
-    std::int16_t BaseClassOffsetByName(const yu::Symbol& name) const override {
-        return name == Interface::InterfaceName() ? 0 : -1;
-    }
-    int GetBaseClassCount() const override { return 1; }
-    int GetBaseClassParent(int) const override { return -1; }
-    yu::Symbol GetBaseClass(int index) const override {
-        return index == 0 ? Interface::InterfaceName() : yu::Symbol::EMPTY;
-    }
-};
-
 // A completion servant, as the library passes to asynchronous operations.
-class CompletionServant final : public ServantOf<lmkapp::AsyncEventIf> {
+class CompletionServant final : public remoting::Servant<lmkapp::AsyncEventIf> {
   public:
     void OnProgress(std::int32_t value) override { progress.push_back(value); }
     void OnComplete(std::int32_t status) override { completions.push_back(status); }
@@ -41,7 +27,7 @@ class CompletionServant final : public ServantOf<lmkapp::AsyncEventIf> {
 };
 
 // A visitor that counts the objects it is shown and answers true for each.
-class GroupVisitor final : public ServantOf<lmkapp::PropertyGroupInfoVisitor> {
+class GroupVisitor final : public remoting::Servant<lmkapp::PropertyGroupInfoVisitor> {
   public:
     bool Visit(const yu::SmartPtr<lmkapp::PropertyGroupInfo>& group) override {
         ++visits;
