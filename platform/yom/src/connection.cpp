@@ -10,8 +10,11 @@ namespace yom::detail {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadBudget = 4 * kReadChunk;
 constexpr std::size_t kFlushThreshold = 64 * 1024;
 constexpr std::size_t kMaxPendingOutput = 256u << 20;
+// Gathering pauses of the I/O thread that a flush waits for while writers go on writing.
+constexpr int kMaxDeferrals = 8;
 
 }  // namespace
 
@@ -27,12 +30,16 @@ Connection::Connection(Socket socket, std::uint32_t host, State state, WakeEvent
       m_in(kReadChunk),
       m_inStart(0),
       m_inEnd(0),
+      m_unfinished(false),
+      m_out(2 * kFlushThreshold),
+      m_sending(2 * kFlushThreshold),
       m_sendingStart(0),
       m_flushRequested(false),
-      m_failed(false) {
-    m_out.reserve(kFlushThreshold * 2);
-    m_sending.reserve(kFlushThreshold * 2);
-}
+      m_socketFull(false),
+      m_writes(0),
+      m_writesSeen(0),
+      m_deferrals(0),
+      m_failed(false) {}
 
 Connection::~Connection() = default;
 
@@ -55,7 +62,8 @@ void Connection::Release(const void* holder) noexcept {
         return;
     }
     m_reader.store(nullptr, std::memory_order_seq_cst);
-    if (m_ioExcluded.exchange(false, std::memory_order_seq_cst)) {
+    // The I/O thread reads on: it waits for this claim, or must finish what a handler left.
+    if (m_ioExcluded.exchange(false, std::memory_order_seq_cst) || Unfinished()) {
         m_ioWake.Signal();
     }
 }
@@ -75,10 +83,12 @@ std::size_t Connection::BodyLimit() const noexcept {
 }
 
 bool Connection::ReadFrames(FrameHandler& handler) {
-    if (GetState() == State::Closed) {
+    if (GetState() == State::Closed || !ParseFrames(handler)) {
         return false;
     }
-    for (;;) {
+    // A bounded amount per call, so that a fast sender cannot keep the reader from its other
+    // work (time-outs, other connections, the end of its wait).
+    for (std::size_t read = 0; read < kReadBudget;) {
         if (m_inEnd == m_in.size()) {
             if (m_inStart > 0) {
                 std::memmove(m_in.data(), m_in.data() + m_inStart, m_inEnd - m_inStart);
@@ -97,6 +107,7 @@ bool Connection::ReadFrames(FrameHandler& handler) {
             return true;
         }
         m_inEnd += static_cast<std::size_t>(received);
+        read += static_cast<std::size_t>(received);
         if (!ParseFrames(handler)) {
             return false;
         }
@@ -104,10 +115,29 @@ bool Connection::ReadFrames(FrameHandler& handler) {
             return true;
         }
     }
+    return true;
 }
 
 bool Connection::ParseFrames(FrameHandler& handler) {
+    bool handed;
+    try {
+        handed = HandFrames(handler);
+    } catch (...) {
+        m_unfinished.store(true, std::memory_order_release);
+        throw;
+    }
+    m_unfinished.store(false, std::memory_order_release);
+    handler.OnBufferEnd();
+    return handed;
+}
+
+// Hands on each complete frame in the buffer. The positions are members, not locals, because
+// a handler may read this connection again before it returns.
+bool Connection::HandFrames(FrameHandler& handler) {
     while (m_inEnd - m_inStart >= frame::kLengthSize) {
+        if (GetState() == State::Closed) {
+            return false;
+        }
         std::uint32_t length = wire::Get32(m_in.data() + m_inStart);
         if (length == 0 || length > BodyLimit()) {
             return false;
@@ -124,9 +154,9 @@ bool Connection::ParseFrames(FrameHandler& handler) {
             }
             return true;
         }
-        const std::uint8_t* body = m_in.data() + m_inStart + frame::kLengthSize;
+        const std::uint8_t* body = m_in.data() + m_inStart;
         m_inStart += whole;
-        if (!handler.OnFrame(*this, body, length)) {
+        if (!handler.OnFrame(*this, body + frame::kLengthSize, length)) {
             return false;
         }
     }
@@ -137,18 +167,14 @@ bool Connection::ParseFrames(FrameHandler& handler) {
 }
 
 std::uint8_t* Connection::BeginFrame(std::size_t bodySize) {
-    if (m_out.capacity() < m_out.size() + frame::kLengthSize + bodySize) {
-        m_out.reserve(2 * (m_out.size() + frame::kLengthSize + bodySize));
-    }
-    std::size_t at = m_out.size();
-    m_out.resize(at + frame::kLengthSize + bodySize);
-    wire::Put32(m_out.data() + at, static_cast<std::uint32_t>(bodySize));
-    return m_out.data() + at + frame::kLengthSize;
+    std::uint8_t* at = m_out.Append(frame::kLengthSize + bodySize);
+    wire::Put32(at, static_cast<std::uint32_t>(bodySize));
+    return at + frame::kLengthSize;
 }
 
 bool Connection::WriteCall(std::uint32_t target, const Message& message, std::uint32_t callId,
                            std::uint32_t replyContext, bool flushNow) {
-    std::unique_lock<std::mutex> lock(m_writeLock);
+    std::unique_lock<SpinMutex> lock(m_writeLock);
     if (m_failed.load() || GetState() == State::Closed) {
         return false;
     }
@@ -168,7 +194,7 @@ bool Connection::WriteCall(std::uint32_t target, const Message& message, std::ui
 
 bool Connection::WriteReply(std::uint32_t callId, std::uint32_t replyContext, MessageStatus status,
                             const std::uint8_t* values, std::size_t size) {
-    std::unique_lock<std::mutex> lock(m_writeLock);
+    std::unique_lock<SpinMutex> lock(m_writeLock);
     if (m_failed.load() || GetState() == State::Closed) {
         return false;
     }
@@ -184,7 +210,7 @@ bool Connection::WriteReply(std::uint32_t callId, std::uint32_t replyContext, Me
 }
 
 bool Connection::WriteFrame(const std::uint8_t* body, std::size_t size, bool flushNow) {
-    std::unique_lock<std::mutex> lock(m_writeLock);
+    std::unique_lock<SpinMutex> lock(m_writeLock);
     if (m_failed.load() || GetState() == State::Closed) {
         return false;
     }
@@ -192,61 +218,79 @@ bool Connection::WriteFrame(const std::uint8_t* body, std::size_t size, bool flu
     return FinishWrite(lock, flushNow);
 }
 
-bool Connection::FinishWrite(std::unique_lock<std::mutex>& lock, bool flushNow) {
-    std::size_t pending = m_out.size();
+bool Connection::FinishWrite(std::unique_lock<SpinMutex>& lock, bool flushNow) {
+    m_writes.store(m_writes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    std::size_t pending = m_out.Size();
     if (pending > kMaxPendingOutput) {
         m_failed.store(true);
         return false;
     }
-    if (flushNow || pending >= kFlushThreshold) {
+    // While the socket is full, its readiness (watched by the reader or the I/O thread) drives
+    // the sending, not every write.
+    if (flushNow || (pending >= kFlushThreshold && !m_socketFull.load(std::memory_order_relaxed))) {
         lock.unlock();
         return Flush();
     }
-    if (!m_flushRequested.exchange(true, std::memory_order_acq_rel)) {
+    if (!m_flushRequested.load(std::memory_order_acquire) &&
+        !m_flushRequested.exchange(true, std::memory_order_acq_rel)) {
         m_ioWake.Signal();
     }
     return true;
 }
 
-bool Connection::HasPendingOutput() noexcept {
-    {
-        std::lock_guard<std::mutex> lock(m_writeLock);
-        if (!m_out.empty()) {
-            return true;
-        }
-    }
-    std::lock_guard<std::mutex> lock(m_sendLock);
-    return m_sendingStart < m_sending.size();
-}
-
 bool Connection::Flush() {
     std::lock_guard<std::mutex> sending(m_sendLock);
     for (;;) {
-        if (m_sendingStart == m_sending.size()) {
-            m_sending.clear();
+        if (m_sendingStart == m_sending.Size()) {
+            m_sending.Clear();
             m_sendingStart = 0;
-            std::lock_guard<std::mutex> lock(m_writeLock);
-            if (m_out.empty()) {
+            std::lock_guard<SpinMutex> lock(m_writeLock);
+            if (m_out.Empty()) {
+                m_socketFull.store(false, std::memory_order_release);
                 return !m_failed.load();
             }
-            m_sending.swap(m_out);
+            m_sending.Swap(m_out);
         }
-        long sent =
-            m_socket.Send(m_sending.data() + m_sendingStart, m_sending.size() - m_sendingStart);
-        if (sent < 0) {
-            m_failed.store(true);
-            return false;
+        if (!SendSome()) {
+            return !m_failed.load();
         }
-        if (sent == 0) {
-            // The rest goes when the socket takes more (the I/O thread watches for it).
-            m_ioWake.Signal();
-            return true;
-        }
-        m_sendingStart += static_cast<std::size_t>(sent);
     }
 }
 
+bool Connection::SendUnsent() {
+    std::lock_guard<std::mutex> sending(m_sendLock);
+    while (m_sendingStart < m_sending.Size()) {
+        if (!SendSome()) {
+            return !m_failed.load();
+        }
+    }
+    m_socketFull.store(false, std::memory_order_release);
+    return !m_failed.load();
+}
+
+// m_sendLock held: sends what the socket takes of the bytes taken for sending. False when no
+// more can go now: the socket is full (the rest goes when it takes more, which the I/O thread
+// watches for) or the connection failed.
+bool Connection::SendSome() {
+    long sent = m_socket.Send(m_sending.Data() + m_sendingStart, m_sending.Size() - m_sendingStart);
+    if (sent < 0) {
+        m_failed.store(true);
+        return false;
+    }
+    if (sent == 0) {
+        m_socketFull.store(true, std::memory_order_release);
+        m_ioWake.Signal();
+        return false;
+    }
+    m_sendingStart += static_cast<std::size_t>(sent);
+    return true;
+}
+
 bool Connection::TakeFlushRequest() noexcept {
+    if (m_writes.load(std::memory_order_relaxed) != m_writesSeen && ++m_deferrals < kMaxDeferrals) {
+        return false;
+    }
+    m_deferrals = 0;
     return m_flushRequested.exchange(false, std::memory_order_acq_rel);
 }
 

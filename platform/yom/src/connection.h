@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "byte_buffer.h"
 #include "socket.h"
+#include "spin_mutex.h"
 #include "wake_event.h"
 #include "yom/message.h"
 #include "yu/ref_counted.h"
@@ -18,10 +20,14 @@ namespace yom::detail {
 
 class Connection;
 
-// Receives the complete frames that a connection reads; false closes the connection.
+// Receives the complete frames that a connection reads; false closes the connection. A handler
+// may read the same connection again from inside OnFrame (nested dispatch): body stays valid
+// only until the handler reads.
 class FrameHandler {
   public:
     virtual bool OnFrame(Connection& connection, const std::uint8_t* body, std::size_t size) = 0;
+    // After the frames of one read buffer.
+    virtual void OnBufferEnd() = 0;
 
   protected:
     ~FrameHandler() = default;
@@ -50,9 +56,13 @@ class Connection : public yu::RefCounted {
     void Release(const void* holder) noexcept;
     // For the I/O thread: true (and remembered) when another holder has the claim.
     bool ExcludeIfClaimed(const void* ioHolder) noexcept;
-    // Reads what is there and hands each complete frame to handler. False when the connection
-    // ended or sent something malformed.
+    // Hands on the complete frames already read, then reads what is there and hands on each
+    // complete frame, a read buffer at a time. False when the connection ended or sent something
+    // malformed.
     bool ReadFrames(FrameHandler& handler);
+    // True when a handler's exception left complete frames unread in the buffer: the reader
+    // should call ReadFrames without waiting for the socket.
+    bool Unfinished() const noexcept { return m_unfinished.load(std::memory_order_acquire); }
 
     // Writing. False when the connection is closed.
     bool WriteCall(std::uint32_t target, const Message& message, std::uint32_t callId,
@@ -61,12 +71,19 @@ class Connection : public yu::RefCounted {
                     const std::uint8_t* values, std::size_t size);
     // A complete frame body (its length is added here).
     bool WriteFrame(const std::uint8_t* body, std::size_t size, bool flushNow);
-    bool HasPendingOutput() noexcept;
     // Writes what the socket takes now; false when the connection failed.
     bool Flush();
-    // For the I/O thread: takes and clears the request for a deferred flush.
-    bool TakeFlushRequest() noexcept;
+    // True while the socket did not take all that a flush took for sending.
+    bool HasUnsentOutput() const noexcept { return m_socketFull.load(std::memory_order_acquire); }
+    // Writes what the socket takes of that rest, taking no new output; false on failure.
+    bool SendUnsent();
+    // For the I/O thread, around its pause for gathering one-way calls: BeginGather notes the
+    // writes so far; TakeFlushRequest then takes the request for a deferred flush, unless
+    // writers went on writing meanwhile: they flush themselves as their output fills, so the
+    // I/O thread leaves their buffer alone for a few more pauses.
     bool FlushRequested() const noexcept { return m_flushRequested.load(); }
+    void BeginGather() noexcept { m_writesSeen = m_writes.load(std::memory_order_relaxed); }
+    bool TakeFlushRequest() noexcept;
 
     // Selector tables that the peer announced, by interface name.
     void StoreTable(const std::string& interfaceName, std::map<std::string, std::uint16_t> table);
@@ -79,8 +96,10 @@ class Connection : public yu::RefCounted {
 
   private:
     std::uint8_t* BeginFrame(std::size_t bodySize);
-    bool FinishWrite(std::unique_lock<std::mutex>& lock, bool flushNow);
+    bool FinishWrite(std::unique_lock<SpinMutex>& lock, bool flushNow);
+    bool SendSome();
     bool ParseFrames(FrameHandler& handler);
+    bool HandFrames(FrameHandler& handler);
     std::size_t BodyLimit() const noexcept;
 
     Socket m_socket;
@@ -95,15 +114,20 @@ class Connection : public yu::RefCounted {
     std::vector<std::uint8_t> m_in;
     std::size_t m_inStart;
     std::size_t m_inEnd;
+    std::atomic<bool> m_unfinished;
 
     // Writers append to m_out under m_writeLock; one flusher at a time (m_sendLock) takes the
     // bytes out and sends them without holding m_writeLock.
-    std::mutex m_writeLock;
-    std::vector<std::uint8_t> m_out;
+    SpinMutex m_writeLock;
+    ByteBuffer m_out;
     std::mutex m_sendLock;
-    std::vector<std::uint8_t> m_sending;
+    ByteBuffer m_sending;
     std::size_t m_sendingStart;
     std::atomic<bool> m_flushRequested;
+    std::atomic<bool> m_socketFull;       // the last send left bytes behind
+    std::atomic<std::uint32_t> m_writes;  // frames written (under m_writeLock)
+    std::uint32_t m_writesSeen;           // by the I/O thread, at BeginGather
+    int m_deferrals;                      // by the I/O thread, since it last flushed
     std::atomic<bool> m_failed;
 
     std::mutex m_tableLock;

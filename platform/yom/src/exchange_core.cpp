@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame_router.h"
+#include "now_ms.h"
 #include "poller.h"
-#include "queue_core.h"
 #include "thread_context.h"
 #include "wire.h"
 #include "yom/error.h"
@@ -294,8 +295,21 @@ void ExchangeCore::CloseConnection(Connection& connection) {
     ThreadContext::FailCalls(&connection, ErrorKind::ConnectionLost, lostMain);
 }
 
-void ExchangeCore::Service(Connection& connection) {
-    if (!connection.Flush() || !connection.ReadFrames(*this)) {
+void ExchangeCore::Service(Connection& connection, FrameRouter& router) {
+    if (!connection.Flush()) {
+        CloseConnection(connection);
+        return;
+    }
+    Read(connection, router);
+}
+
+void ExchangeCore::Read(Connection& connection, FrameRouter& router) {
+    // However reading ends (a handler may throw), the router keeps no object alive.
+    struct Forgetting {
+        FrameRouter& router;
+        ~Forgetting() { router.Forget(); }
+    } forgetting{router};
+    if (!connection.ReadFrames(router)) {
         CloseConnection(connection);
     }
 }

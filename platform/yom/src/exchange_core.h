@@ -13,6 +13,7 @@
 #include "connection.h"
 #include "frame.h"
 #include "handle_value.h"
+#include "poller.h"
 #include "socket.h"
 #include "wake_event.h"
 #include "yom/managed_object.h"
@@ -20,12 +21,12 @@
 
 namespace yom::detail {
 
-class ThreadContext;
+class FrameRouter;
 
 // The process's one exchange: its endpoint and secret (main), its connections, the table of
 // managed objects, the directory of distinguished objects, and the I/O thread that reads
 // connections that no waiting thread reads.
-class ExchangeCore : private FrameHandler {
+class ExchangeCore {
   public:
     static ExchangeCore& Instance();
 
@@ -50,8 +51,17 @@ class ExchangeCore : private FrameHandler {
     std::uint64_t Generation() const noexcept { return m_generation.load(); }
     void OpenConnections(std::vector<yu::SmartPtr<Connection>>& out);
     void CloseConnection(Connection& connection);
-    // Flushes pending output and reads what the connection has; closes it on failure.
-    void Service(Connection& connection);
+    // Flushes pending output and reads what the connection has, handing its frames to router;
+    // closes it on failure.
+    void Service(Connection& connection, FrameRouter& router);
+    // Only the reading of Service.
+    void Read(Connection& connection, FrameRouter& router);
+
+    // Admission of a connection by its Hello frame; false refuses it.
+    bool Admit(Connection& connection, const std::uint8_t* body, std::size_t size);
+    // A call to object 0, the exchange's own services (publish, look up).
+    void OnServiceCall(Connection& connection, std::uint16_t service, std::uint32_t callId,
+                       std::uint32_t replyContext, const std::uint8_t* values, std::size_t size);
 
     // Sending, with the interface tables of handles in the values announced first.
     bool SendCall(Connection& connection, std::uint32_t target, const Message& message,
@@ -77,18 +87,14 @@ class ExchangeCore : private FrameHandler {
     ExchangeCore();
     ~ExchangeCore();
 
-    bool OnFrame(Connection& connection, const std::uint8_t* body, std::size_t size) override;
-    bool OnHello(Connection& connection, const std::uint8_t* body, std::size_t size);
-    bool OnCall(Connection& connection, const std::uint8_t* body, std::size_t size);
-    bool OnReply(const std::uint8_t* body, std::size_t size);
-    bool OnTable(Connection& connection, const std::uint8_t* body, std::size_t size);
-    void OnServiceCall(Connection& connection, std::uint16_t service, std::uint32_t callId,
-                       std::uint32_t replyContext, const std::uint8_t* values, std::size_t size);
     void AnnounceTables(Connection& connection, const std::uint8_t* values, std::size_t size);
+    void AnnounceTable(Connection& connection, const yu::Symbol& interfaceName);
 
     void StartIo();
     void StopIo();
     void IoLoop();
+    // Takes the connections for the I/O thread's next wait; the nearest admission deadline or -1.
+    std::int64_t CollectIoConnections(Poller& poller, std::size_t& listener);
     void AcceptPending();
     void ExpireAdmissions(std::int64_t now);
     std::uint32_t NextHost() noexcept { return m_nextHost.fetch_add(1); }

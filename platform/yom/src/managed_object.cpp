@@ -242,16 +242,16 @@ yu::SmartPtr<ManagedObject> ManagedObject::GetObjectByIdentity(std::int32_t firs
 }
 
 MessageWriter ManagedObject::StartNewMessage(std::uint16_t methodNumber) {
-    MessagePtr message(new Message());
-    MessageAccess::SetMethod(*message, 0, methodNumber);
-    return MessageWriter(message);
+    MessageWriter writer;
+    writer.m_message = new Message();
+    MessageAccess::SetMethod(*writer.m_message, 0, methodNumber);
+    return writer;
 }
 
 void ManagedObject::DeliverMessage(const MessagePtr& message) {
     if (!message) {
         throw Error(ErrorKind::Misuse, "no message to deliver");
     }
-    ThreadContext& context = ThreadContext::Current();
     bool twoWay = message->GetNeedsReplyFlag();
     MessageAccess::SetStatus(*message, MessageStatus::Normal);
     if (m_remote != nullptr) {
@@ -265,6 +265,7 @@ void ManagedObject::DeliverMessage(const MessagePtr& message) {
             }
             return;
         }
+        ThreadContext& context = ThreadContext::Current();
         PendingCall call{NextCallId(), m_remote, message.get(), PendingCall::State::Waiting,
                          ErrorKind::ConnectionLost};
         CallScope scope(context, call);
@@ -283,6 +284,7 @@ void ManagedObject::DeliverMessage(const MessagePtr& message) {
         queue.PushMessage(message, yu::SmartPtr<ManagedObject>(this));
         return;
     }
+    ThreadContext& context = ThreadContext::Current();
     PendingCall call{NextCallId(), nullptr, message.get(), PendingCall::State::Waiting,
                      ErrorKind::ConnectionLost};
     CallScope scope(context, call);

@@ -1,62 +1,17 @@
 #include "yom/message.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <new>
-#include <vector>
 
 #include "yom/error.h"
 
 #include "connection.h"
 #include "frame.h"
 #include "message_access.h"
+#include "message_pool.h"
+#include "thread_context.h"
 
 namespace yom {
-namespace {
-
-// Recycled storage of messages: a call in steady state takes and returns one without touching
-// the heap.
-class MessagePool {
-  public:
-    void* Take() {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (!m_free.empty()) {
-                void* memory = m_free.back();
-                m_free.pop_back();
-                return memory;
-            }
-        }
-        return ::operator new(sizeof(Message));
-    }
-    void Give(void* memory) noexcept {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (m_free.size() < kKept) {
-                m_free.push_back(memory);
-                return;
-            }
-        }
-        ::operator delete(memory);
-    }
-    ~MessagePool() {
-        for (void* memory : m_free) {
-            ::operator delete(memory);
-        }
-    }
-
-  private:
-    static constexpr std::size_t kKept = 4096;
-    std::mutex m_lock;
-    std::vector<void*> m_free;
-};
-
-MessagePool& Pool() {
-    static MessagePool* pool = new MessagePool();  // messages may die during static destruction
-    return *pool;
-}
-
-}  // namespace
 
 Message::Message() noexcept
     : m_data(m_inline),
@@ -85,7 +40,7 @@ void* Message::operator new(std::size_t size) {
     if (size != sizeof(Message)) {
         return ::operator new(size);
     }
-    return Pool().Take();
+    return detail::ThreadContext::Current().Messages().Take(size);
 }
 
 void Message::operator delete(void* memory, std::size_t size) noexcept {
@@ -93,7 +48,12 @@ void Message::operator delete(void* memory, std::size_t size) noexcept {
         ::operator delete(memory);
         return;
     }
-    Pool().Give(memory);
+    detail::ThreadContext* context = detail::ThreadContext::IfAny();
+    if (context != nullptr) {
+        context->Messages().Give(memory);
+    } else {
+        detail::GiveSharedBlock(memory);
+    }
 }
 
 void PrepMessageForReturnBadTable(const MessagePtr& message) {
@@ -110,7 +70,7 @@ void PrepMessageForReturnBadTag(const MessagePtr& message) {
 
 namespace detail {
 
-std::uint8_t* MessageAccess::Grow(Message& message, std::size_t extra) {
+std::uint8_t* MessageAccess::GrowStorage(Message& message, std::size_t extra) {
     std::size_t needed = static_cast<std::size_t>(message.m_size) + extra;
     if (needed > frame::kMaxBody - frame::kCallHeader) {
         throw Error(ErrorKind::Misuse, "message too large");
@@ -147,6 +107,23 @@ void MessageAccess::SetOrigin(Message& message, Connection* origin, std::uint32_
     message.m_origin = origin;
     message.m_callId = callId;
     message.m_replyContext = replyContext;
+}
+
+void MessageAccess::Recycle(Message& message) noexcept {
+    constexpr std::uint32_t kKeptCapacity = 64 * 1024;
+    if (message.m_capacity > kKeptCapacity) {
+        std::free(message.m_data);
+        message.m_data = message.m_inline;
+        message.m_capacity = Message::kInlineCapacity;
+    }
+    message.m_size = 0;
+    message.m_tableIndex = 0;
+    message.m_tag = 0;
+    message.m_needsReply = false;
+    message.m_replyStarted = false;
+    message.m_hasHandles = false;
+    message.m_status = MessageStatus::Normal;
+    SetOrigin(message, nullptr, 0, 0);
 }
 
 void MessageAccess::MarkAnswered(Message& message) noexcept {

@@ -12,7 +12,16 @@ class Connection;
 
 // The library's own access to a message's storage and routing.
 struct MessageAccess {
-    static std::uint8_t* Grow(Message& message, std::size_t extra);
+    // Room for extra more bytes at the end of the values, now counted as used.
+    static std::uint8_t* Grow(Message& message, std::size_t extra) {
+        if (extra > message.m_capacity - message.m_size) {
+            return GrowStorage(message, extra);
+        }
+        std::uint8_t* out = message.m_data + message.m_size;
+        message.m_size += static_cast<std::uint32_t>(extra);
+        return out;
+    }
+    static std::uint8_t* GrowStorage(Message& message, std::size_t extra);
     static void Append(Message& message, const void* data, std::size_t size) {
         std::uint8_t* out = Grow(message, size);
         if (size != 0) {
@@ -24,6 +33,8 @@ struct MessageAccess {
         Append(message, data, size);
     }
     static void Clear(Message& message) noexcept { message.m_size = 0; }
+    // Makes a handled message as good as new, for another call.
+    static void Recycle(Message& message) noexcept;
 
     static void SetMethod(Message& message, std::uint16_t tableIndex, std::uint16_t tag) noexcept {
         message.m_tableIndex = tableIndex;

@@ -77,6 +77,7 @@ void MessageQueue::OnWakeup() {
 bool MessageQueue::WaitForNewMessages(int timeoutMs) {
     detail::ThreadContext& owner = m_core->Owner();
     detail::Poller& poller = owner.GetPoller();
+    owner.BeginWait();
     poller.Clear();
     poller.Add(owner.Wake());
     bool woken = poller.Wait(timeoutMs);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "factory_lookup.h"
 #include "yom/proxy_factory.h"
 #include "yp/dead_reference.h"
 
@@ -59,4 +60,15 @@ ProxyFactory* ProxyFactoryMap::FindFactory(const yu::Symbol& interfaceName) {
     return nullptr;
 }
 
+namespace detail {
+
+ProxyFactory* FactoryOf(const yu::Symbol& interfaceName) {
+    try {
+        return ProxyFactoryMap::Instance().FindFactory(interfaceName);
+    } catch (const yp::DeadReference&) {
+        return nullptr;
+    }
+}
+
+}  // namespace detail
 }  // namespace yom

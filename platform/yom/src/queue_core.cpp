@@ -1,26 +1,27 @@
 #include "queue_core.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "answer.h"
 #include "message_access.h"
+#include "now_ms.h"
 #include "yom/error.h"
 #include "yom/message_queue.h"
 
 namespace yom::detail {
+namespace {
 
-std::int64_t NowMs() noexcept {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+constexpr std::size_t kInitialRing = 64;
+
+}  // namespace
 
 QueueCore::QueueCore(MessageQueue& queue, ThreadContext& owner)
     : m_queue(queue),
       m_owner(&owner),
-      m_incoming(64),
+      m_incoming(kInitialRing),
       m_head(0),
       m_count(0),
+      m_holdsMessages(false),
       m_sequence(0),
       m_shutdownPending(false),
       m_stop(false) {
@@ -29,29 +30,46 @@ QueueCore::QueueCore(MessageQueue& queue, ThreadContext& owner)
 
 QueueCore::~QueueCore() = default;
 
-QueueCore& QueueCore::Of(MessageQueue& queue) noexcept {
-    return *queue.m_core;
+void QueueCore::PushMessage(MessagePtr message, yu::SmartPtr<ManagedObject> target) {
+    QueuedMessage item{std::move(message), std::move(target)};
+    PushMessages(&item, 1);
 }
 
-void QueueCore::PushMessage(MessagePtr message, yu::SmartPtr<ManagedObject> target) {
+void QueueCore::PushMessages(QueuedMessage* items, std::size_t count) {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_count == m_incoming.size()) {
-            std::vector<Incoming> larger(m_incoming.size() * 2);
-            for (std::size_t i = 0; i < m_count; ++i) {
-                larger[i] = std::move(m_incoming[(m_head + i) % m_incoming.size()]);
-            }
-            m_incoming.swap(larger);
-            m_head = 0;
+        Reserve(m_count + count);
+        for (std::size_t i = 0; i < count; ++i) {
+            m_incoming[(m_head + m_count + i) % m_incoming.size()] = std::move(items[i]);
         }
-        Incoming& slot = m_incoming[(m_head + m_count) % m_incoming.size()];
-        slot.message = std::move(message);
-        slot.target = std::move(target);
-        ++m_count;
+        SetCount(m_count + count);
     }
     if (!OnOwnerThread()) {
         m_queue.SignalNewMessages();
     }
+}
+
+// Lock held: makes the ring hold count messages.
+void QueueCore::Reserve(std::size_t count) {
+    if (count <= m_incoming.size()) {
+        return;
+    }
+    std::size_t size = m_incoming.size() * 2;
+    while (size < count) {
+        size *= 2;
+    }
+    std::vector<QueuedMessage> larger(size);
+    for (std::size_t i = 0; i < m_count; ++i) {
+        larger[i] = std::move(m_incoming[(m_head + i) % m_incoming.size()]);
+    }
+    m_incoming.swap(larger);
+    m_head = 0;
+}
+
+// Lock held.
+void QueueCore::SetCount(std::size_t count) noexcept {
+    m_count = count;
+    m_holdsMessages.store(count != 0, std::memory_order_release);
 }
 
 std::int64_t QueueCore::AddTimeout(yu::SmartPtr<ManagedObject> target, std::int32_t delayMs) {
@@ -71,14 +89,14 @@ std::int64_t QueueCore::AddTimeout(yu::SmartPtr<ManagedObject> target, std::int3
     return id;
 }
 
-bool QueueCore::PopIncoming(Incoming& out) {
+bool QueueCore::PopIncoming(QueuedMessage& out) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_count == 0) {
         return false;
     }
     out = std::move(m_incoming[m_head]);
     m_head = (m_head + 1) % m_incoming.size();
-    --m_count;
+    SetCount(m_count - 1);
     return true;
 }
 
@@ -121,10 +139,11 @@ bool QueueCore::Poll() {
         armedBefore = m_sequence;
     }
     bool any = false;
-    Incoming incoming;
+    QueuedMessage incoming;
     for (std::size_t i = 0; i < present && PopIncoming(incoming); ++i) {
         any = true;
-        Deliver(incoming);
+        QueuedMessage item = std::move(incoming);
+        Deliver(item.message, *item.target);
     }
     std::int64_t now = NowMs();
     Timeout timeout;
@@ -141,51 +160,45 @@ bool QueueCore::Poll() {
     return any;
 }
 
-void QueueCore::Deliver(Incoming& incoming) {
-    MessagePtr message = std::move(incoming.message);
-    yu::SmartPtr<ManagedObject> target = std::move(incoming.target);
-    AnswerGuard answer(*message);
-    QueueEvent event{QueueEvent::Kind::Message, message, 0};
-    m_queue.ForwardMessagesToHandler(*target, event);
+void QueueCore::Deliver(MessagePtr& message, ManagedObject& target) {
+    QueueEvent event{QueueEvent::Kind::Message, std::move(message), 0};
+    if (MessageAccess::Answered(*event.message)) {  // one-way: nothing to answer
+        m_queue.ForwardMessagesToHandler(target, event);
+    } else {
+        AnswerGuard answer(*event.message);
+        m_queue.ForwardMessagesToHandler(target, event);
+    }
+    message = std::move(event.message);
 }
 
 void QueueCore::AddRoot(ManagedObject* root) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_roots.push_back(root);
+    m_roots.Add(root);
 }
 
 void QueueCore::RemoveRoot(ManagedObject* root) noexcept {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), root), m_roots.end());
+    m_roots.Remove(root);
 }
 
 void QueueCore::DeliverShutdown() {
     m_queue.QueueSpecificPreShutdown();
     std::vector<yu::SmartPtr<ManagedObject>> roots;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (ManagedObject* root : m_roots) {
-            if (root->GetReferenceCount() > 0) {
-                roots.emplace_back(root);
-            }
-        }
-    }
+    m_roots.Snapshot(roots);
     for (auto& root : roots) {
         m_queue.ForwardShutdownToHandler(*root);
     }
 }
 
 void QueueCore::Clear() {
-    std::vector<Incoming> incoming;
+    std::vector<QueuedMessage> incoming(kInitialRing);
     std::vector<Timeout> timeouts;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         incoming.swap(m_incoming);
         timeouts.swap(m_timeouts);
-        m_incoming.resize(64);
-        m_head = m_count = 0;
+        m_head = 0;
+        SetCount(0);
     }
-    for (Incoming& item : incoming) {
+    for (QueuedMessage& item : incoming) {
         if (item.message) {
             MessageAccess::SetStatus(*item.message, MessageStatus::NoSuchObject);
             SendAnswer(*item.message);

@@ -5,14 +5,13 @@
 #include <mutex>
 #include <vector>
 
+#include "guarded_list.h"
+#include "queued_message.h"
 #include "thread_context.h"
 #include "yom/managed_object.h"
 #include "yom/message.h"
+#include "yom/message_queue.h"
 #include "yu/smart_ptr.h"
-
-namespace yom {
-class MessageQueue;
-}
 
 namespace yom::detail {
 
@@ -25,13 +24,21 @@ class QueueCore {
     QueueCore(const QueueCore&) = delete;
     QueueCore& operator=(const QueueCore&) = delete;
 
-    static QueueCore& Of(MessageQueue& queue) noexcept;
+    static QueueCore& Of(MessageQueue& queue) noexcept { return *queue.m_core; }
 
     ThreadContext& Owner() noexcept { return *m_owner; }
     bool OnOwnerThread() const noexcept { return m_owner->IsCurrent(); }
 
     // Any thread. Takes the message and a reference on its target.
     void PushMessage(MessagePtr message, yu::SmartPtr<ManagedObject> target);
+    // Any thread: moves count messages in behind those queued, under one lock and with one
+    // wake-up of the owner.
+    void PushMessages(QueuedMessage* items, std::size_t count);
+    // Any thread: whether messages wait (a message pushed meanwhile may not show yet).
+    bool HoldsMessages() const noexcept { return m_holdsMessages.load(std::memory_order_acquire); }
+    // Owner thread: hands one message to its object now, and answers it if it is a two-way call.
+    // The message is lent to the handler and is back in message when it returns.
+    void Deliver(MessagePtr& message, ManagedObject& target);
     std::int64_t AddTimeout(yu::SmartPtr<ManagedObject> target, std::int32_t delayMs);
     // Owner thread: hands on the messages present now and the time-outs due now (not those
     // armed meanwhile). True if anything was handed on.
@@ -51,10 +58,6 @@ class QueueCore {
     void Clear();
 
   private:
-    struct Incoming {
-        MessagePtr message;
-        yu::SmartPtr<ManagedObject> target;
-    };
     struct Timeout {
         std::int64_t due;
         std::uint64_t sequence;
@@ -67,25 +70,24 @@ class QueueCore {
         }
     };
 
-    bool PopIncoming(Incoming& out);
+    void Reserve(std::size_t count);
+    void SetCount(std::size_t count) noexcept;
+    bool PopIncoming(QueuedMessage& out);
     bool PopDueTimeout(std::int64_t now, std::uint64_t armedBefore, Timeout& out);
-    void Deliver(Incoming& incoming);
     void DeliverShutdown();
 
     MessageQueue& m_queue;
     yu::SmartPtr<ThreadContext> m_owner;
     std::mutex m_lock;
-    std::vector<Incoming> m_incoming;  // a ring: m_head is the oldest, m_count items
+    std::vector<QueuedMessage> m_incoming;  // a ring: m_head is the oldest, m_count items
     std::size_t m_head;
     std::size_t m_count;
-    std::vector<Timeout> m_timeouts;  // a heap
+    std::atomic<bool> m_holdsMessages;  // m_count != 0, for readers without the lock
+    std::vector<Timeout> m_timeouts;    // a heap
     std::uint64_t m_sequence;
-    std::vector<ManagedObject*> m_roots;
+    GuardedList<ManagedObject> m_roots;
     std::atomic<bool> m_shutdownPending;
     std::atomic<bool> m_stop;
 };
-
-// Milliseconds of a steady clock.
-std::int64_t NowMs() noexcept;
 
 }  // namespace yom::detail

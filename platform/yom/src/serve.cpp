@@ -55,6 +55,7 @@ void ServeUntil(ThreadContext& context, Connection* preferred, bool claimAll,
     ExchangeCore& core = ExchangeCore::Instance();
     ClaimScope scope(context);
     Poller& poller = context.GetPoller();
+    bool rescan = false;
     for (;;) {
         if (condition.Met()) {
             return;
@@ -79,20 +80,31 @@ void ServeUntil(ThreadContext& context, Connection* preferred, bool claimAll,
         }
         auto& claims = context.Claims();
         auto& polled = context.Polled();
+        std::uint64_t wait = context.BeginWait();
         polled.clear();
         poller.Clear();
         poller.Add(context.Wake());
+        bool unfinished = false;
         for (std::size_t i = 0; i < claims.size(); ++i) {
             if (claims[i]->IsOpen() && !SeenBefore(claims, i)) {
                 polled.push_back(claims[i].get());
-                poller.Add(claims[i]->GetSocket(), claims[i]->HasPendingOutput());
+                poller.Add(claims[i]->GetSocket(), claims[i]->HasUnsentOutput());
+                unfinished = unfinished || claims[i]->Unfinished();
             }
         }
-        poller.Wait(context.TimeRemaining());
-        context.Wake().Consume();
+        poller.Wait(unfinished || rescan ? 0 : context.TimeRemaining());
+        rescan = false;
+        if (poller.Readable(0)) {
+            context.Wake().Consume();
+        }
         for (std::size_t i = 0; i < polled.size(); ++i) {
-            if (poller.Readable(i + 1) || poller.Writable(i + 1)) {
-                core.Service(*polled[i]);
+            if (poller.Readable(i + 1) || poller.Writable(i + 1) || polled[i]->Unfinished()) {
+                core.Service(*polled[i], context.Router());
+                if (context.WaitReused(wait)) {
+                    // A handler waited in between: look at the connections again.
+                    rescan = true;
+                    break;
+                }
             }
         }
     }

@@ -34,6 +34,9 @@ class Socket {
     long Receive(void* data, std::size_t size) noexcept;
     // Stops traffic both ways without closing, so that waiting threads see the end.
     void Disconnect() noexcept;
+    // Hands back readiness that a waiter took but leaves to another (the holder of the claim):
+    // on Windows the wait took the socket's event; elsewhere readiness stays until data is read.
+    void PassOnReadiness() const noexcept;
     void Close() noexcept;
 
   private:

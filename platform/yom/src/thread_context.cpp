@@ -53,6 +53,10 @@ ThreadContext& ThreadContext::Current() {
     return *context;
 }
 
+ThreadContext* ThreadContext::IfAny() noexcept {
+    return static_cast<ThreadContext*>(pthread_getspecific(ContextKey()));
+}
+
 yu::SmartPtr<ThreadContext> ThreadContext::Find(std::uint32_t id) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.lock);
@@ -74,7 +78,7 @@ void ThreadContext::FailCalls(const Connection* connection, ErrorKind failure, b
 }
 
 ThreadContext::ThreadContext()
-    : m_id(TheRegistry().nextId.fetch_add(1)), m_thread(&t_threadMarker) {
+    : m_id(TheRegistry().nextId.fetch_add(1)), m_thread(&t_threadMarker), m_router(*this) {
     m_calls.reserve(16);
     m_claims.reserve(8);
     m_openCache.reserve(4);
@@ -85,6 +89,10 @@ ThreadContext::ThreadContext()
 }
 
 ThreadContext::~ThreadContext() {
+    // Messages released while the members go must not come back to this cache.
+    if (IfAny() == this) {
+        pthread_setspecific(ContextKey(), nullptr);
+    }
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.lock);
     registry.contexts.erase(m_id);
@@ -115,29 +123,35 @@ PendingCall::State ThreadContext::CallState(const PendingCall& call) {
 bool ThreadContext::CompleteCall(std::uint32_t callId, MessageStatus status,
                                  const std::uint8_t* values, std::size_t size) {
     std::lock_guard<std::mutex> lock(m_lock);
-    for (auto it = m_calls.rbegin(); it != m_calls.rend(); ++it) {
-        PendingCall& call = **it;
-        if (call.callId == callId && call.state == PendingCall::State::Waiting) {
-            MessageAccess::Assign(*call.message, values, size);
-            MessageAccess::SetStatus(*call.message, status);
-            call.state = PendingCall::State::Done;
-            return true;
-        }
+    PendingCall* call = Waiting(callId);
+    if (call == nullptr) {
+        return false;
     }
-    return false;
+    MessageAccess::Assign(*call->message, values, size);
+    MessageAccess::SetStatus(*call->message, status);
+    call->state = PendingCall::State::Done;
+    return true;
 }
 
 bool ThreadContext::CompleteLocalCall(std::uint32_t callId, MessageStatus status) {
     std::lock_guard<std::mutex> lock(m_lock);
+    PendingCall* call = Waiting(callId);
+    if (call == nullptr) {
+        return false;
+    }
+    MessageAccess::SetStatus(*call->message, status);
+    call->state = PendingCall::State::Done;
+    return true;
+}
+
+// Lock held: the waiting call with callId, the innermost first.
+PendingCall* ThreadContext::Waiting(std::uint32_t callId) noexcept {
     for (auto it = m_calls.rbegin(); it != m_calls.rend(); ++it) {
-        PendingCall& call = **it;
-        if (call.callId == callId && call.state == PendingCall::State::Waiting) {
-            MessageAccess::SetStatus(*call.message, status);
-            call.state = PendingCall::State::Done;
-            return true;
+        if ((*it)->callId == callId && (*it)->state == PendingCall::State::Waiting) {
+            return *it;
         }
     }
-    return false;
+    return nullptr;
 }
 
 bool ThreadContext::Fail(const Connection* connection, ErrorKind failure) {
@@ -156,45 +170,27 @@ bool ThreadContext::Fail(const Connection* connection, ErrorKind failure) {
 }
 
 void ThreadContext::AddQueue(MessageQueue* queue) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_queues.push_back(queue);
+    m_queues.Add(queue);
 }
 
 void ThreadContext::RemoveQueue(MessageQueue* queue) noexcept {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_queues.erase(std::remove(m_queues.begin(), m_queues.end(), queue), m_queues.end());
+    m_queues.Remove(queue);
 }
 
 bool ThreadContext::ServeQueues() {
     bool any = false;
-    std::size_t index = 0;
-    for (;;) {
-        yu::SmartPtr<MessageQueue> queue;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (index >= m_queues.size()) {
-                break;
-            }
-            queue = m_queues[index++];
-        }
-        any = queue->PollNewMessages() || any;
+    yu::SmartPtr<MessageQueue> queue;
+    for (std::size_t i = 0; m_queues.At(i, queue); ++i) {
+        any = (queue && queue->PollNewMessages()) || any;
     }
     return any;
 }
 
 int ThreadContext::TimeRemaining() {
     int nearest = -1;
-    std::size_t index = 0;
-    for (;;) {
-        yu::SmartPtr<MessageQueue> queue;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (index >= m_queues.size()) {
-                break;
-            }
-            queue = m_queues[index++];
-        }
-        int remaining = queue->CheckTimeRemaining();
+    yu::SmartPtr<MessageQueue> queue;
+    for (std::size_t i = 0; m_queues.At(i, queue); ++i) {
+        int remaining = queue ? queue->CheckTimeRemaining() : -1;
         if (remaining >= 0 && (nearest < 0 || remaining < nearest)) {
             nearest = remaining;
         }

@@ -4,6 +4,9 @@
 #include <mutex>
 #include <vector>
 
+#include "frame_router.h"
+#include "guarded_list.h"
+#include "message_pool.h"
 #include "poller.h"
 #include "wake_event.h"
 #include "yom/error.h"
@@ -30,11 +33,14 @@ struct PendingCall {
 };
 
 // What the library keeps per thread: its wake event, its pending two-way calls, the queues that
-// it serves and the connections that it currently reads.
+// it serves, the connections that it currently reads with the router of their frames, and its
+// cache of message storage.
 class ThreadContext : public yu::RefCounted {
   public:
     // The calling thread's context, made on first use.
     static ThreadContext& Current();
+    // The calling thread's context, or null when it has none (yet, or any more).
+    static ThreadContext* IfAny() noexcept;
     // The context with an id, or null when its thread has ended.
     static yu::SmartPtr<ThreadContext> Find(std::uint32_t id);
     // Fails the calls waiting on connection (every connection's calls when null) and wakes their
@@ -47,6 +53,13 @@ class ThreadContext : public yu::RefCounted {
     std::uint32_t Id() const noexcept { return m_id; }
     WakeEvent& Wake() noexcept { return m_wake; }
     Poller& GetPoller() noexcept { return m_poller; }
+    // Numbers the waits that use the poller and the polled list, so that a wait can tell that a
+    // nested one (in a handler that it ran) has reused them.
+    std::uint64_t BeginWait() noexcept { return ++m_waits; }
+    bool WaitReused(std::uint64_t wait) const noexcept { return m_waits != wait; }
+    FrameRouter& Router() noexcept { return m_router; }
+    // Only the context's own thread uses it.
+    MessageCache& Messages() noexcept { return m_messages; }
     bool IsCurrent() const noexcept;
 
     void PushCall(PendingCall& call);
@@ -75,6 +88,7 @@ class ThreadContext : public yu::RefCounted {
 
   private:
     bool Fail(const Connection* connection, ErrorKind failure);
+    PendingCall* Waiting(std::uint32_t callId) noexcept;
 
     const std::uint32_t m_id;
     const void* m_thread;
@@ -82,11 +96,14 @@ class ThreadContext : public yu::RefCounted {
     Poller m_poller;
     std::mutex m_lock;
     std::vector<PendingCall*> m_calls;
-    std::vector<MessageQueue*> m_queues;
+    GuardedList<MessageQueue> m_queues;
     std::vector<yu::SmartPtr<Connection>> m_claims;
     std::vector<yu::SmartPtr<Connection>> m_openCache;
     std::vector<Connection*> m_polled;
     std::uint64_t m_openGeneration = ~std::uint64_t{0};
+    std::uint64_t m_waits = 0;
+    FrameRouter m_router;
+    MessageCache m_messages;
 };
 
 }  // namespace yom::detail

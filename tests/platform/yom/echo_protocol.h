@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "yom/message.h"
+#include "yom/message_reader.h"
+#include "yom/message_writer.h"
 #include "yom/proxy_factory.h"
 #include "yom/proxy_object.h"
 #include "yu/symbol.h"
@@ -70,6 +72,45 @@ inline Table PeerEchoTable() {
 
 inline Table CallbackTable() {
     return {{"Ping__Il", kPingTag}};
+}
+
+// The arguments of EchoAll, one of each value type, in their order on the wire.
+struct AllValues {
+    std::string text;
+    std::int32_t i32;
+    std::uint32_t u32;
+    std::int16_t i16;
+    char c;
+    bool b;
+    double d;
+    float f;
+    std::int64_t i64;
+    std::uint64_t u64;
+};
+
+inline void PushAllValues(yom::MessageWriter& writer, const AllValues& v) {
+    writer.PushStringValue(yu::Symbol(v.text));
+    writer.PushInt32Value(v.i32);
+    writer.PushUInt32Value(v.u32);
+    writer.PushInt16Value(v.i16);
+    writer.PushCharValue(v.c);
+    writer.PushBooleanValue(v.b);
+    writer.PushDoubleValue(v.d);
+    writer.PushFloatValue(v.f);
+    writer.PushInt64Value(v.i64);
+    writer.PushUInt64Value(v.u64);
+}
+
+inline bool GetAllValues(yom::MessageReader& reader, AllValues& v) {
+    yu::Symbol text;
+    if (!reader.GetStringValue(text)) {
+        return false;
+    }
+    v.text = text.str();
+    return reader.GetInt32Value(v.i32) && reader.GetUInt32Value(v.u32) &&
+           reader.GetInt16Value(v.i16) && reader.GetCharValue(v.c) && reader.GetBooleanValue(v.b) &&
+           reader.GetDoubleValue(v.d) && reader.GetFloatValue(v.f) && reader.GetInt64Value(v.i64) &&
+           reader.GetUInt64Value(v.u64);
 }
 
 // A proxy of an interface known by name only.

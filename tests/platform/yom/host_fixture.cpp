@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,13 @@ void Callback::HandleMessage(const yom::MessagePtr& message) {
     reply.PushBooleanValue(true);
 }
 
-void RecordingObserver::HandleNotification(const yom::MessagePtr& message) {
+namespace {
+
+std::string NoticeText(const yom::MessagePtr& message) {
     yom::MessageReader reader(message);
     char kind = 0;
     if (!reader.GetCharValue(kind)) {
-        return;
+        return "?";
     }
     std::string notice(1, static_cast<char>('0' + kind));
     yu::Symbol name;
@@ -42,7 +45,25 @@ void RecordingObserver::HandleNotification(const yom::MessagePtr& message) {
     if (reader.GetStringValue(name) && reader.GetInt32Value(type)) {
         notice += ":" + name.str() + ":" + std::to_string(type);
     }
-    notices.push_back(notice);
+    return notice;
+}
+
+}  // namespace
+
+void RecordingObserver::HandleNotification(const yom::MessagePtr& message) {
+    notices.push_back(NoticeText(message));
+    kept.push_back(message);
+    if (m_failFirst && notices.size() == 1) {
+        throw std::runtime_error("the first notification fails");
+    }
+}
+
+std::vector<std::string> RecordingObserver::KeptNotices() const {
+    std::vector<std::string> texts;
+    for (const yom::MessagePtr& message : kept) {
+        texts.push_back(NoticeText(message));
+    }
+    return texts;
 }
 
 ThreadHost::ThreadHost()

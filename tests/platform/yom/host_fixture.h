@@ -48,11 +48,20 @@ class Callback : public yom::ManagedObject {
     std::thread::id m_thread;
 };
 
-// Records the notifications that reach it.
+// Records the notifications that reach it as text ("kind" or "kind:name:type"), and keeps
+// their messages. With failFirst its handler throws after recording the first one.
 class RecordingObserver : public yom::Observer {
   public:
+    explicit RecordingObserver(bool failFirst = false) : m_failFirst(failFirst) {}
     void HandleNotification(const yom::MessagePtr& message) override;
+    // The kept messages, read again now.
+    std::vector<std::string> KeptNotices() const;
+
     std::vector<std::string> notices;
+    std::vector<yom::MessagePtr> kept;
+
+  private:
+    bool m_failFirst;
 };
 
 // The calling thread's queue with a root and a callback object, for the length of a test.

@@ -1,10 +1,13 @@
 // Calls between this process and a real peer process.
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,36 +52,28 @@ class RemoteCalls : public ::testing::Test {
         return Deliver(*echo, writer, true);
     }
 
+    // Asks the peer to send the observer its three notifications; true when the peer found it.
+    bool Notify(yom::Observer& observer) {
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+        observer.GetIdentity(first, second);
+        yom::MessageWriter writer = StartCall(*echo, kNotify);
+        writer.PushInt32Value(first);
+        writer.PushInt32Value(second);
+        yom::MessageReader reader(Deliver(*echo, writer, true));
+        bool found = false;
+        return reader.GetBooleanValue(found) && found;
+    }
+
+    const std::vector<std::string> kNotices{"1", "3:front:2", "2"};
     PeerProcess peer;
     std::unique_ptr<ThreadHost> host;
     yu::SmartPtr<yom::ManagedObject> echo;
 };
 
-struct AllValues {
-    std::string text;
-    std::int32_t i32;
-    std::uint32_t u32;
-    std::int16_t i16;
-    char c;
-    bool b;
-    double d;
-    float f;
-    std::int64_t i64;
-    std::uint64_t u64;
-};
-
 yom::MessagePtr EchoAll(yom::ManagedObject& echo, const AllValues& v) {
     yom::MessageWriter writer = StartCall(echo, kEchoAll);
-    writer.PushStringValue(yu::Symbol(v.text));
-    writer.PushInt32Value(v.i32);
-    writer.PushUInt32Value(v.u32);
-    writer.PushInt16Value(v.i16);
-    writer.PushCharValue(v.c);
-    writer.PushBooleanValue(v.b);
-    writer.PushDoubleValue(v.d);
-    writer.PushFloatValue(v.f);
-    writer.PushInt64Value(v.i64);
-    writer.PushUInt64Value(v.u64);
+    PushAllValues(writer, v);
     return Deliver(echo, writer, true);
 }
 
@@ -97,19 +92,8 @@ TEST_F(RemoteCalls, EveryValueTypeTravelsBothWays) {
         yom::MessagePtr reply = EchoAll(*echo, expected);
         yom::MessageReader reader(reply);
         AllValues got{};
-        yu::Symbol text;
         ASSERT_FALSE(reader.GetInt32Value(got.i32)) << "a string is not an Int32";
-        ASSERT_TRUE(reader.GetStringValue(text));
-        got.text = text.str();
-        ASSERT_TRUE(reader.GetInt32Value(got.i32));
-        ASSERT_TRUE(reader.GetUInt32Value(got.u32));
-        ASSERT_TRUE(reader.GetInt16Value(got.i16));
-        ASSERT_TRUE(reader.GetCharValue(got.c));
-        ASSERT_TRUE(reader.GetBooleanValue(got.b));
-        ASSERT_TRUE(reader.GetDoubleValue(got.d));
-        ASSERT_TRUE(reader.GetFloatValue(got.f));
-        ASSERT_TRUE(reader.GetInt64Value(got.i64));
-        ASSERT_TRUE(reader.GetUInt64Value(got.u64));
+        ASSERT_TRUE(GetAllValues(reader, got));
         EXPECT_TRUE(reader.AtEnd());
         EXPECT_FALSE(reader.GetBooleanValue(got.b)) << "nothing after the last value";
         EXPECT_EQ(got.text, expected.text);
@@ -257,15 +241,43 @@ TEST_F(RemoteCalls, ObserverReceivesNotificationsThroughItsIdentity) {
     std::int32_t second = 0;
     observer->GetIdentity(first, second);
     EXPECT_NE(second, 0);
-    yom::MessageWriter writer = StartCall(*echo, kNotify);
-    writer.PushInt32Value(first);
-    writer.PushInt32Value(second);
-    yom::MessageReader reader(Deliver(*echo, writer, true));
-    bool found = false;
-    ASSERT_TRUE(reader.GetBooleanValue(found));
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(Notify(*observer));
     host->queue->PollNewMessages();
-    EXPECT_EQ(observer->notices, (std::vector<std::string>{"1", "3:front:2", "2"}));
+    EXPECT_EQ(observer->notices, kNotices);
+}
+
+TEST_F(RemoteCalls, MessagesKeptByTheirHandlerStayIntact) {
+    yu::SmartPtr<RecordingObserver> observer(new RecordingObserver());
+    ASSERT_TRUE(host->root->ManageObject(observer.get()));
+    EXPECT_TRUE(Notify(*observer));
+    host->queue->PollNewMessages();
+    EXPECT_EQ(observer->KeptNotices(), kNotices);
+}
+
+TEST_F(RemoteCalls, MessagesReadAfterAFailingHandlerAreStillDelivered) {
+    yu::SmartPtr<RecordingObserver> observer(new RecordingObserver(true));
+    ASSERT_TRUE(host->root->ManageObject(observer.get()));
+    // The handler's error leaves the call (the notifications are served while it waits) or the
+    // poll that serves them; the notifications after it must arrive all the same.
+    int failures = 0;
+    auto serve = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::runtime_error& error) {
+            ++failures;
+            EXPECT_STREQ(error.what(), "the first notification fails");
+        }
+    };
+    serve([&] { Notify(*observer); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (observer->notices.size() < kNotices.size() &&
+           std::chrono::steady_clock::now() < deadline) {
+        serve([&] { host->queue->PollNewMessages(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(observer->notices, kNotices);
+    EXPECT_EQ(CallWithInt(kSleep, 0)->GetStatus(), yom::MessageStatus::Normal);
 }
 
 TEST_F(RemoteCalls, KilledPeerFailsTheWaitingCallPromptly) {

@@ -129,33 +129,12 @@ class PeerEcho : public NamedObject {
 
     static bool EchoAll(const yom::MessagePtr& message, yom::MessageReader& reader,
                         yom::MessageWriter& reply) {
-        yu::Symbol text;
-        std::int32_t i32;
-        std::uint32_t u32;
-        std::int16_t i16;
-        char c;
-        bool b;
-        double d;
-        float f;
-        std::int64_t i64;
-        std::uint64_t u64;
-        if (!(reader.GetStringValue(text) && reader.GetInt32Value(i32) &&
-              reader.GetUInt32Value(u32) && reader.GetInt16Value(i16) && reader.GetCharValue(c) &&
-              reader.GetBooleanValue(b) && reader.GetDoubleValue(d) && reader.GetFloatValue(f) &&
-              reader.GetInt64Value(i64) && reader.GetUInt64Value(u64) && reader.AtEnd())) {
+        yomtest::AllValues values;
+        if (!yomtest::GetAllValues(reader, values) || !reader.AtEnd()) {
             return false;
         }
         reply.StartMessageReply(message);
-        reply.PushStringValue(text);
-        reply.PushInt32Value(i32);
-        reply.PushUInt32Value(u32);
-        reply.PushInt16Value(i16);
-        reply.PushCharValue(c);
-        reply.PushBooleanValue(b);
-        reply.PushDoubleValue(d);
-        reply.PushFloatValue(f);
-        reply.PushInt64Value(i64);
-        reply.PushUInt64Value(u64);
+        yomtest::PushAllValues(reply, values);
         return true;
     }
 

@@ -1,4 +1,5 @@
 // Time-outs: order, zero delay, delivery on the queue's own thread, and queue overrides.
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -86,16 +87,18 @@ INSTANTIATE_TEST_SUITE_P(BothQueues, Timeouts,
 TEST(TimeoutThreads, ArmedFromAnotherThreadRunOnTheQueuesThread) {
     yu::SmartPtr<TimedObject> object(new TimedObject());
     std::thread::id served;
+    std::atomic<bool> managed{false};
     std::thread owner([&] {
         yu::SmartPtr<yom::MessageQueue> queue(new yom::WindowsMessageQueue());
         object->ManageSelf(queue.get(), "owner", 1);
         served = std::this_thread::get_id();
         object->onFire = [&](std::int64_t) { queue->StopMessageLoop(); };
         object->AddSingleShotTimeout(10000);  // keeps the loop waiting for the foreign one
+        managed.store(true);
         queue->RunMessageLoop();
         object->onFire = nullptr;
     });
-    while (!object->IsManaged()) {
+    while (!managed.load()) {
         std::this_thread::yield();
     }
     object->AddSingleShotTimeout(10);

@@ -9,6 +9,7 @@
 namespace yom {
 
 class Helper;
+class ManagedObject;
 
 // Appends typed values to a message: a new call (ManagedObject::StartNewMessage) or the reply to
 // an incoming one (StartMessageReply). Values are appended in call order.
@@ -45,6 +46,7 @@ class YOM_API MessageWriter {
 
   private:
     friend class Helper;
+    friend class ManagedObject;
     Message& Target();
 
     MessagePtr m_message;

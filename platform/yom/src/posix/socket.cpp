@@ -107,6 +107,8 @@ void Socket::Disconnect() noexcept {
     }
 }
 
+void Socket::PassOnReadiness() const noexcept {}
+
 void Socket::Close() noexcept {
     if (m_native >= 0) {
         ::close(m_native);

@@ -107,6 +107,12 @@ void Socket::Disconnect() noexcept {
     }
 }
 
+void Socket::PassOnReadiness() const noexcept {
+    if (m_event != nullptr) {
+        WSASetEvent(m_event);
+    }
+}
+
 void Socket::Close() noexcept {
     if (m_native != kInvalid) {
         closesocket(static_cast<SOCKET>(m_native));

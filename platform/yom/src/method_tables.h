@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "yom/message.h"
+#include "yom/proxy_factory.h"
+#include "yu/symbol.h"
+
+namespace yom::detail {
+
+// The selector table of one interface as a Table frame body: the kind, then the values
+// interface String, count UInt32 and (selector String, tag Int16) per method.
+void WriteTableFrame(const yu::Symbol& interfaceName, const ProxyFactory& factory, Message& out);
+// Reads the values of a Table frame (after its kind); false when they are malformed.
+bool ReadTableValues(const std::uint8_t* values, std::size_t size, std::string& interfaceName,
+                     std::map<std::string, std::uint16_t>& table);
+
+}  // namespace yom::detail
