@@ -339,9 +339,14 @@ TEST(ProxyAnswers, EachInterfaceViewAnswersItsOwnOffset) {
     EXPECT_EQ(static_cast<lmkapp::View*>(asDrawingView)->GetBaseClassOffset(0), 1);
 
     const yu::SmartPtr<yom::ProxyObject> view = NewProxy("lmkapp::View");
-    EXPECT_EQ(dynamic_cast<lmkapp::View*>(view.get())->GetBaseClassOffset(0), 0);
-    EXPECT_EQ(
-        dynamic_cast<lmkapp::Kernel*>(NewProxy("lmkapp::Kernel").get())->GetBaseClassOffset(0), 0);
+    auto* asView = dynamic_cast<lmkapp::View*>(view.get());
+    ASSERT_NE(asView, nullptr);
+    EXPECT_EQ(asView->GetBaseClassOffset(0), 0);
+
+    const yu::SmartPtr<yom::ProxyObject> kernel = NewProxy("lmkapp::Kernel");
+    auto* asKernel = dynamic_cast<lmkapp::Kernel*>(kernel.get());
+    ASSERT_NE(asKernel, nullptr);
+    EXPECT_EQ(asKernel->GetBaseClassOffset(0), 0);
 }
 
 }  // namespace

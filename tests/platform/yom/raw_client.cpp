@@ -51,9 +51,9 @@ void SendAll(Socket& socket, const std::vector<std::uint8_t>& bytes) {
 }
 
 std::vector<std::uint8_t> Frame(std::vector<std::uint8_t> body) {
-    std::vector<std::uint8_t> bytes(4);
+    std::vector<std::uint8_t> bytes(4 + body.size());
     wire::Put32(bytes.data(), static_cast<std::uint32_t>(body.size()));
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), bytes.begin() + 4);
     return bytes;
 }
 
