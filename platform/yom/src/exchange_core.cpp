@@ -194,6 +194,9 @@ void ExchangeCore::Shutdown() {
         m_endpoint = Endpoint();
         ++m_generation;
     }
+    // Pending calls fail as shut down before their connections close; a waiter that saw the
+    // close first would report a lost peer. The second pass takes calls begun meanwhile.
+    ThreadContext::FailCalls(nullptr, ErrorKind::NotActive, true);
     StopIo();
     for (auto& connection : connections) {
         connection->Close();
