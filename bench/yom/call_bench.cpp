@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,49 +242,70 @@ void BM_NestedCallbacks(benchmark::State& state) {
 }
 BENCHMARK(BM_NestedCallbacks)->Iterations(3)->UseRealTime();
 
-void BM_OneWayThroughputVersusRawBatches(benchmark::State& state) {
-    constexpr int kCalls = 200000;
-    constexpr int kBatch = 64;
-    double callsPerSecond = 0;
-    double sendingPerSecond = 0;
-    double framesPerSecond = 0;
-    for (auto _ : state) {
-        std::int32_t before = Recorded();
-        auto start = Clock::now();
-        for (int i = 0; i < kCalls; ++i) {
-            Record(before + i);
-        }
-        sendingPerSecond = kCalls / std::chrono::duration<double>(Clock::now() - start).count();
-        std::int32_t after = Recorded();
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (after - before != kCalls) {
-            state.SkipWithError("one-way calls were lost");
-        }
-        callsPerSecond = kCalls / seconds;
-
-        std::vector<std::uint8_t> batch(kBatch * yomtest::kProbeSize, 0);
-        for (int i = 0; i < kBatch; ++i) {
-            batch[static_cast<std::size_t>(i) * yomtest::kProbeSize] = 'B';
-        }
-        std::uint8_t end[yomtest::kProbeSize] = {'E'};
-        start = Clock::now();
-        for (int sent = 0; sent < kCalls; sent += kBatch) {
-            SendAll(g_setup->probe, batch.data(), batch.size());
-        }
-        SendAll(g_setup->probe, end, sizeof(end));
-        ReceiveAll(g_setup->probe, end, sizeof(end));
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (yom::detail::wire::Get32(end + 1) != static_cast<std::uint32_t>(kCalls)) {
-            state.SkipWithError("raw frames were lost");
-        }
-        framesPerSecond = kCalls / seconds;
+// One round of one-way calls, ended by a two-way call that returns once all were handled.
+double OneWayCallsPerSecond(int calls) {
+    std::int32_t before = Recorded();
+    auto start = Clock::now();
+    for (int i = 0; i < calls; ++i) {
+        Record(before + i);
     }
-    state.counters["calls_per_s"] = callsPerSecond;
-    state.counters["sender_calls_per_s"] = sendingPerSecond;
-    state.counters["raw_frames_per_s"] = framesPerSecond;
-    state.counters["ratio"] = callsPerSecond / framesPerSecond;
+    std::int32_t after = Recorded();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (after - before != calls) {
+        throw std::runtime_error("one-way calls were lost");
+    }
+    return calls / seconds;
 }
-BENCHMARK(BM_OneWayThroughputVersusRawBatches)->Iterations(5)->UseRealTime();
+
+// One round of raw 64-byte frames written in batches, ended by a frame that the peer answers
+// with its count.
+double RawFramesPerSecond(int frames) {
+    constexpr int kBatch = 64;
+    std::vector<std::uint8_t> batch(kBatch * yomtest::kProbeSize, 0);
+    for (int i = 0; i < kBatch; ++i) {
+        batch[static_cast<std::size_t>(i) * yomtest::kProbeSize] = 'B';
+    }
+    std::uint8_t end[yomtest::kProbeSize] = {'E'};
+    auto start = Clock::now();
+    for (int sent = 0; sent < frames; sent += kBatch) {
+        SendAll(g_setup->probe, batch.data(), batch.size());
+    }
+    SendAll(g_setup->probe, end, sizeof(end));
+    ReceiveAll(g_setup->probe, end, sizeof(end));
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (yom::detail::wire::Get32(end + 1) != static_cast<std::uint32_t>(frames)) {
+        throw std::runtime_error("raw frames were lost");
+    }
+    return frames / seconds;
+}
+
+// Rounds of one-way calls and of raw frames alternate, so that both see the same machine; the
+// ratio is that of the median rates.
+void BM_OneWayThroughputVersusRawBatches(benchmark::State& state) {
+    constexpr int kRounds = 21;
+    constexpr int kPerRound = 64 * 1024;
+    std::vector<double> calls;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        try {
+            for (int round = 0; round < kRounds; ++round) {
+                calls.push_back(OneWayCallsPerSecond(kPerRound));
+                frames.push_back(RawFramesPerSecond(kPerRound));
+            }
+        } catch (const std::runtime_error& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+    }
+    double callsMedian = Percentile(calls, 0.5);
+    double framesMedian = Percentile(frames, 0.5);
+    state.counters["calls_per_s"] = callsMedian;
+    state.counters["raw_frames_per_s"] = framesMedian;
+    state.counters["ratio"] = callsMedian / framesMedian;
+    state.counters["calls_per_s_p10"] = Percentile(calls, 0.1);
+    state.counters["raw_frames_per_s_p90"] = Percentile(frames, 0.9);
+}
+BENCHMARK(BM_OneWayThroughputVersusRawBatches)->Iterations(1)->UseRealTime();
 
 void BM_AllocationsPerCall(benchmark::State& state) {
     constexpr int kCalls = 20000;

@@ -25,10 +25,13 @@ Registry& TheRegistry() {
 }
 
 thread_local char t_threadMarker;
+// The key's value, for the call path: a plain pointer read instead of a key lookup.
+thread_local ThreadContext* t_current = nullptr;
 
 // The thread's reference on its context, released when the thread ends. A key's destructor runs
 // before the thread's storage goes, which a thread_local object of a DLL cannot rely on.
 void ReleaseContext(void* context) {
+    t_current = nullptr;
     yu::ReleaseReference(static_cast<ThreadContext*>(context), &t_threadMarker);
 }
 
@@ -44,17 +47,17 @@ pthread_key_t ContextKey() {
 }  // namespace
 
 ThreadContext& ThreadContext::Current() {
-    auto* context = static_cast<ThreadContext*>(pthread_getspecific(ContextKey()));
-    if (context == nullptr) {
-        context = new ThreadContext();
+    if (t_current == nullptr) {
+        auto* context = new ThreadContext();
         context->AddReference(&t_threadMarker);
         pthread_setspecific(ContextKey(), context);
+        t_current = context;
     }
-    return *context;
+    return *t_current;
 }
 
 ThreadContext* ThreadContext::IfAny() noexcept {
-    return static_cast<ThreadContext*>(pthread_getspecific(ContextKey()));
+    return t_current;
 }
 
 yu::SmartPtr<ThreadContext> ThreadContext::Find(std::uint32_t id) {
@@ -92,6 +95,7 @@ ThreadContext::~ThreadContext() {
     // Messages released while the members go must not come back to this cache.
     if (IfAny() == this) {
         pthread_setspecific(ContextKey(), nullptr);
+        t_current = nullptr;
     }
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.lock);
