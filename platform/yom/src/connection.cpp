@@ -1,6 +1,8 @@
 #include "connection.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "frame.h"
@@ -238,6 +240,13 @@ bool Connection::FinishWrite(std::unique_lock<SpinMutex>& lock, bool flushNow) {
     return true;
 }
 
+void Connection::Drain(int limitMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (Flush() && HasUnsentOutput() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 bool Connection::Flush() {
     std::lock_guard<std::mutex> sending(m_sendLock);
     for (;;) {
@@ -257,17 +266,6 @@ bool Connection::Flush() {
     }
 }
 
-bool Connection::SendUnsent() {
-    std::lock_guard<std::mutex> sending(m_sendLock);
-    while (m_sendingStart < m_sending.Size()) {
-        if (!SendSome()) {
-            return !m_failed.load();
-        }
-    }
-    m_socketFull.store(false, std::memory_order_release);
-    return !m_failed.load();
-}
-
 // m_sendLock held: sends what the socket takes of the bytes taken for sending. False when no
 // more can go now: the socket is full (the rest goes when it takes more, which the I/O thread
 // watches for) or the connection failed.
@@ -278,8 +276,10 @@ bool Connection::SendSome() {
         return false;
     }
     if (sent == 0) {
-        m_socketFull.store(true, std::memory_order_release);
-        m_ioWake.Signal();
+        // The I/O thread starts watching for room; it is told once, not on every retry.
+        if (!m_socketFull.exchange(true, std::memory_order_acq_rel)) {
+            m_ioWake.Signal();
+        }
         return false;
     }
     m_sendingStart += static_cast<std::size_t>(sent);

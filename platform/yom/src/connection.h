@@ -73,10 +73,10 @@ class Connection : public yu::RefCounted {
     bool WriteFrame(const std::uint8_t* body, std::size_t size, bool flushNow);
     // Writes what the socket takes now; false when the connection failed.
     bool Flush();
+    // Writes all that waits, giving a full socket up to limitMs to take it (before a close).
+    void Drain(int limitMs);
     // True while the socket did not take all that a flush took for sending.
     bool HasUnsentOutput() const noexcept { return m_socketFull.load(std::memory_order_acquire); }
-    // Writes what the socket takes of that rest, taking no new output; false on failure.
-    bool SendUnsent();
     // For the I/O thread, around its pause for gathering one-way calls: BeginGather notes the
     // writes so far; TakeFlushRequest then takes the request for a deferred flush, unless
     // writers went on writing meanwhile: they flush themselves as their output fills, so the

@@ -14,6 +14,8 @@ namespace yom::detail {
 namespace {
 
 constexpr int kWelcomeWaitMs = 10000;
+// How long a shutdown waits for a full socket to take the calls written before it.
+constexpr int kDrainMilliseconds = 200;
 
 std::string ToHex(const std::vector<std::uint8_t>& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -199,6 +201,7 @@ void ExchangeCore::Shutdown() {
     ThreadContext::FailCalls(nullptr, ErrorKind::NotActive, true);
     StopIo();
     for (auto& connection : connections) {
+        connection->Drain(kDrainMilliseconds);  // one-way calls written before the shutdown
         connection->Close();
     }
     ThreadContext::FailCalls(nullptr, ErrorKind::NotActive, true);

@@ -26,7 +26,7 @@ bool FrameRouter::OnFrame(Connection& connection, const std::uint8_t* body, std:
         case frame::kCall:
             return OnCall(connection, body, size);
         case frame::kReply:
-            return OnReply(body, size);
+            return OnReply(connection, body, size);
         case frame::kTable:
             return OnTable(connection, body, size);
         default:
@@ -164,7 +164,8 @@ void FrameRouter::DropGathered() noexcept {
     m_gatheredQueues.clear();
 }
 
-bool FrameRouter::OnReply(const std::uint8_t* body, std::size_t size) {
+bool FrameRouter::OnReply(const Connection& connection, const std::uint8_t* body,
+                          std::size_t size) {
     if (size < frame::kReplyHeader ||
         body[9] > static_cast<std::uint8_t>(MessageStatus::HandlerFailed)) {
         return false;
@@ -175,11 +176,11 @@ bool FrameRouter::OnReply(const std::uint8_t* body, std::size_t size) {
     const std::uint8_t* values = body + frame::kReplyHeader;
     std::size_t valuesSize = size - frame::kReplyHeader;
     if (contextId == m_reader.Id()) {
-        m_reader.CompleteCall(callId, status, values, valuesSize);
+        m_reader.CompleteCall(connection, callId, status, values, valuesSize);
         return true;
     }
     yu::SmartPtr<ThreadContext> context = ThreadContext::Find(contextId);
-    if (context && context->CompleteCall(callId, status, values, valuesSize)) {
+    if (context && context->CompleteCall(connection, callId, status, values, valuesSize)) {
         context->Wake().Signal();
     }
     return true;

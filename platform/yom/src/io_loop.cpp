@@ -83,8 +83,9 @@ void ExchangeCore::IoLoop() {
         }
         for (auto& watched : m_ioWatched) {
             Connection& connection = *watched.first;
-            // Writers send their own output; this thread sends only what a full socket left.
-            if (poller.Writable(watched.second) && !connection.SendUnsent()) {
+            // Once a full socket takes more, this thread sends what waits, also what was written
+            // meanwhile: no flush request may be left for it.
+            if (poller.Writable(watched.second) && !connection.Flush()) {
                 CloseConnection(connection);
                 continue;
             }

@@ -36,15 +36,19 @@ void QueueCore::PushMessage(MessagePtr message, yu::SmartPtr<ManagedObject> targ
 }
 
 void QueueCore::PushMessages(QueuedMessage* items, std::size_t count) {
+    bool wasEmpty;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        wasEmpty = m_count == 0;
         Reserve(m_count + count);
         for (std::size_t i = 0; i < count; ++i) {
             m_incoming[(m_head + m_count + i) % m_incoming.size()] = std::move(items[i]);
         }
         SetCount(m_count + count);
     }
-    if (!OnOwnerThread()) {
+    // The owner thread may be running its own Windows message loop, which looks at the queue
+    // only when told; messages joining a queue that is not empty were announced already.
+    if (!OnOwnerThread() || wasEmpty) {
         m_queue.SignalNewMessages();
     }
 }

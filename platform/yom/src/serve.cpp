@@ -1,6 +1,7 @@
 #include "serve.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "exchange_core.h"
 
@@ -21,6 +22,19 @@ class ClaimScope {
     }
     ClaimScope(const ClaimScope&) = delete;
     ClaimScope& operator=(const ClaimScope&) = delete;
+
+    // Gives up the claims on connections that have closed, so that they can go.
+    void DropClosed() {
+        auto& claims = m_context.Claims();
+        for (std::size_t i = m_base; i < claims.size();) {
+            if (claims[i]->IsOpen()) {
+                ++i;
+                continue;
+            }
+            claims[i]->Release(&m_context);
+            claims.erase(claims.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
 
     void Claim(Connection& connection) {
         auto& claims = m_context.Claims();
@@ -66,6 +80,7 @@ void ServeUntil(ThreadContext& context, Connection* preferred, bool claimAll,
         if (condition.Met()) {
             return;
         }
+        scope.DropClosed();
         if (preferred != nullptr) {
             scope.Claim(*preferred);
         }

@@ -25,7 +25,8 @@ Registry& TheRegistry() {
 }
 
 thread_local char t_threadMarker;
-// The key's value, for the call path: a plain pointer read instead of a key lookup.
+// The key's value, where the call path reads it without a key lookup (where thread_local is
+// native).
 thread_local ThreadContext* t_current = nullptr;
 
 // The thread's reference on its context, released when the thread ends. A key's destructor runs
@@ -124,11 +125,12 @@ PendingCall::State ThreadContext::CallState(const PendingCall& call) {
     return call.state;
 }
 
-bool ThreadContext::CompleteCall(std::uint32_t callId, MessageStatus status,
-                                 const std::uint8_t* values, std::size_t size) {
+bool ThreadContext::CompleteCall(const Connection& from, std::uint32_t callId,
+                                 MessageStatus status, const std::uint8_t* values,
+                                 std::size_t size) {
     std::lock_guard<std::mutex> lock(m_lock);
     PendingCall* call = Waiting(callId);
-    if (call == nullptr) {
+    if (call == nullptr || call->connection != &from) {
         return false;
     }
     MessageAccess::Assign(*call->message, values, size);

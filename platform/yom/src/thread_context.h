@@ -65,9 +65,10 @@ class ThreadContext : public yu::RefCounted {
     void PushCall(PendingCall& call);
     void PopCall(PendingCall& call) noexcept;
     PendingCall::State CallState(const PendingCall& call);
-    // Puts a reply into the waiting call's message; false when no such call waits.
-    bool CompleteCall(std::uint32_t callId, MessageStatus status, const std::uint8_t* values,
-                      std::size_t size);
+    // Puts a reply that came on connection from into the waiting call's message; false when no
+    // such call waits for an answer from there.
+    bool CompleteCall(const Connection& from, std::uint32_t callId, MessageStatus status,
+                      const std::uint8_t* values, std::size_t size);
     // Marks a call to an object of this process as answered (the reply is in its message).
     bool CompleteLocalCall(std::uint32_t callId, MessageStatus status);
 

@@ -34,6 +34,7 @@ enum HostTag : int {
     kNotify,
     kSleep,
     kIsPositive,
+    kPingAndLeave,
     kOnlyOnHost
 };
 constexpr int kPeerTagOffset = 10;
@@ -52,7 +53,8 @@ inline Table EchoSelectors() {
             {"PublishLater__Il", kPublishLater},
             {"Notify__Il__Il", kNotify},
             {"Sleep__Il", kSleep},
-            {"IsPositive__Il", kIsPositive}};
+            {"IsPositive__Il", kIsPositive},
+            {"PingAndLeave__IRtest::Callback", kPingAndLeave}};
 }
 
 inline Table HostEchoTable() {

@@ -48,6 +48,21 @@ class Callback : public yom::ManagedObject {
     std::thread::id m_thread;
 };
 
+// A Callback that ends its queue's message loop on its first Ping, or on a time-out armed by the
+// test (so that a Ping that never comes cannot hang it).
+class LoopEndingCallback : public Callback {
+  public:
+    explicit LoopEndingCallback(yom::MessageQueue& queue) : m_queue(queue) {}
+    void HandleMessage(const yom::MessagePtr& message) override {
+        Callback::HandleMessage(message);
+        m_queue.StopMessageLoop();
+    }
+    void HandleTimeoutEvent(std::int64_t) override { m_queue.StopMessageLoop(); }
+
+  private:
+    yom::MessageQueue& m_queue;
+};
+
 // Records the notifications that reach it as text ("kind" or "kind:name:type"), and keeps
 // their messages. With failFirst its handler throws after recording the first one.
 class RecordingObserver : public yom::Observer {

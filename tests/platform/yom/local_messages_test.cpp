@@ -1,4 +1,5 @@
 // Messages within one process: reading rules, local delivery and replies.
+#include <chrono>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "host_fixture.h"
 #include "yom/error.h"
 #include "yom/message_reader.h"
+#include "yom/windows_message_queue.h"
 
 namespace yomtest {
 namespace {
@@ -106,6 +108,24 @@ TEST(LocalMessages, OneWayMessagesWaitForTheNextTurn) {
     EXPECT_EQ(object->received, 0);
     EXPECT_TRUE(host.queue->PollNewMessages());
     EXPECT_EQ(object->received, 1);
+}
+
+// The owner thread of a queue on a Windows message loop sends to one of the queue's objects: its
+// loop must hear of it, as it would of a message from another thread.
+TEST(LocalMessages, OneWayMessageFromTheOwnerThreadReachesItsWindowsLoop) {
+    yu::SmartPtr<yom::MessageQueue> queue(new yom::WindowsMessageQueue());
+    yu::SmartPtr<LoopEndingCallback> object(new LoopEndingCallback(*queue));
+    ASSERT_TRUE(object->ManageSelf(queue.get(), "windowed", 1));
+    object->AddSingleShotTimeout(5000);
+    yom::MessageWriter writer = object->StartNewMessage(kPingTag);
+    writer.PushInt32Value(1);
+    writer.ClearNeedsReplyFlag();
+    object->DeliverMessage(writer.FinaliseMessage());
+    auto start = std::chrono::steady_clock::now();
+    queue->RunMessageLoop();
+    EXPECT_EQ(object->pings.load(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    queue->ForwardShutdownToHandler(*object);
 }
 
 TEST(LocalMessages, UnmanagedObjectsCannotBeCalledOrTimed) {

@@ -16,6 +16,7 @@
 #include "yom/helper.h"
 #include "yom/message_reader.h"
 #include "yom/proxy_object.h"
+#include "yom/windows_message_queue.h"
 
 namespace yomtest {
 namespace {
@@ -126,6 +127,59 @@ TEST_F(RemoteCalls, OneWayCallsArriveInTheOrderSent) {
     ASSERT_TRUE(reader.GetBooleanValue(inOrder));
     EXPECT_EQ(count, kCalls);
     EXPECT_TRUE(inOrder);
+}
+
+// A thread on its own Windows message loop waits in no call, so only the I/O thread sends what a
+// full socket held back, and also what was written meanwhile; the last one-way call, a call
+// back, must leave without another write behind it.
+TEST_F(RemoteCalls, OutputHeldBackByAFullSocketLeavesOnceTheSocketTakesMore) {
+    int pings = -1;
+    std::chrono::steady_clock::duration waited{};
+    std::thread owner([&] {
+        yu::SmartPtr<yom::MessageQueue> queue(new yom::WindowsMessageQueue());
+        yu::SmartPtr<HostObject> root(new HostObject("test::Root"));
+        root->ManageSelf(queue.get(), "windowed", 1);
+        yu::SmartPtr<LoopEndingCallback> callback(new LoopEndingCallback(*queue));
+        root->ManageObject(callback.get());
+        callback->AddSingleShotTimeout(10000);
+
+        yom::MessageWriter sleep = StartCall(*echo, kSleep);
+        sleep.PushInt32Value(300);  // the peer reads nothing meanwhile
+        Deliver(*echo, sleep, false);
+        const AllValues bulk{std::string(64 * 1024, 'x'), 1, 2, 3, 'c', true, 4.0, 5.0f, 6, 7};
+        for (int i = 0; i < 200; ++i) {
+            yom::MessageWriter writer = StartCall(*echo, kEchoAll);
+            PushAllValues(writer, bulk);
+            Deliver(*echo, writer, false);
+        }
+        yom::Helper helper(root);
+        yom::MessageWriter callBack = StartCall(*echo, kCallBack);
+        helper.PushHandleValue(callback, 0, callBack);
+        callBack.PushInt32Value(1);
+        Deliver(*echo, callBack, false);
+
+        auto start = std::chrono::steady_clock::now();
+        queue->RunMessageLoop();
+        waited = std::chrono::steady_clock::now() - start;
+        pings = callback->pings.load();
+        queue->ForwardShutdownToHandler(*root);
+    });
+    owner.join();
+    EXPECT_EQ(pings, 1);
+    EXPECT_LT(waited, std::chrono::seconds(8));
+}
+
+// The peer sends a one-way call and shuts its exchange down at once: the call still arrives.
+TEST_F(RemoteCalls, OneWayCallWrittenJustBeforeAShutdownArrives) {
+    yu::SmartPtr<LoopEndingCallback> callback(new LoopEndingCallback(*host->queue));
+    host->root->ManageObject(callback.get());
+    callback->AddSingleShotTimeout(5000);
+    yom::Helper helper(host->root);
+    yom::MessageWriter writer = StartCall(*echo, kPingAndLeave);
+    helper.PushHandleValue(callback, 0, writer);
+    Deliver(*echo, writer, false);
+    host->queue->RunMessageLoop();
+    EXPECT_EQ(callback->pings.load(), 1);
 }
 
 TEST_F(RemoteCalls, PeerCallsBackIntoTheWaitingThreadBeforeAnswering) {

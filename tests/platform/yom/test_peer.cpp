@@ -113,6 +113,8 @@ class PeerEcho : public NamedObject {
                 reply.StartMessageReply(message);
                 return true;
             }
+            case yomtest::kPingAndLeave:
+                return PingAndLeave(message, reader);
             case yomtest::kIsPositive: {
                 std::int32_t value;
                 if (!reader.GetInt32Value(value)) {
@@ -163,6 +165,24 @@ class PeerEcho : public NamedObject {
         }
         reply.StartMessageReply(message);
         reply.PushInt32Value(answered);
+        return true;
+    }
+
+    // A one-way Ping to the callback, then the exchange shuts down at once (which ends the
+    // message loop): the shutdown must still send it.
+    bool PingAndLeave(const yom::MessagePtr& message, yom::MessageReader& reader) {
+        yom::Helper helper(this);
+        yu::SmartPtr<yom::ManagedObject> callback;
+        if (!helper.GetHandleValue(callback, yomtest::kCallbackInterface, reader) || !callback) {
+            return false;
+        }
+        auto* proxy = dynamic_cast<yom::ProxyObject*>(callback.get());
+        yom::MessageWriter writer = callback->StartNewMessage(proxy->Rebind(yomtest::kPingTag));
+        writer.PushInt32Value(0);
+        writer.ClearNeedsReplyFlag();
+        callback->DeliverMessage(writer.FinaliseMessage());
+        message->ClearNeedsReplyFlag();
+        yom::Exchange::Shutdown();
         return true;
     }
 
