@@ -1,4 +1,7 @@
-// Admission, malformed traffic and shut-down.
+// Admission, malformed traffic, departing peers and shut-down.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,6 +47,76 @@ TEST_P(Admission, ConnectionIsClosedBeforeAnythingReachesAnObject) {
 INSTANTIATE_TEST_SUITE_P(RawCases, Admission,
                          ::testing::Values("no-secret", "wrong-secret", "garbage", "oversized",
                                            "malformed"));
+
+// Linux lists a process's open descriptors, so the socket count is checked there.
+#ifdef __linux__
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        static_cast<void>(entry);
+        ++count;
+    }
+    return count;
+}
+
+// Starts a peer on each time-out and kills it on the next, from a thread in RunMessageLoop, which
+// between time-outs reads every open connection, also the peer's.
+class DepartingPeers : public HostObject {
+  public:
+    DepartingPeers() : HostObject("test::Departing") {}
+    void HandleTimeoutEvent(std::int64_t) override {
+        m_peer.reset();
+        if (m_round < kPeers) {
+            m_peer = std::make_unique<PeerProcess>();
+            started += m_peer->Start(*this, "departing-" + std::to_string(m_round)) ? 1 : 0;
+        }
+        if (++m_round <= kPeers + 2) {
+            AddSingleShotTimeout(100);
+        } else {
+            done.store(true);
+        }
+    }
+    static constexpr int kPeers = 5;
+    std::atomic<int> started{0};
+    std::atomic<bool> done{false};
+
+  private:
+    std::unique_ptr<PeerProcess> m_peer;
+    int m_round = 0;
+};
+
+// The sockets of peers that have gone must not stay open while the loop goes on serving.
+TEST(ExchangeLife, PeersLeavingARunningMessageLoopLeaveNoSocketOpen) {
+    EnsureMainExchange();
+    yu::SmartPtr<yom::MessageQueue> serving;
+    yu::SmartPtr<DepartingPeers> departing(new DepartingPeers());
+    std::atomic<bool> started{false};
+    std::thread loop([&] {
+        ThreadHost own;
+        own.root->ManageObject(departing.get());
+        serving = own.queue;
+        started.store(true);
+        own.queue->RunMessageLoop();
+    });
+    while (!started.load()) {
+        std::this_thread::yield();
+    }
+    const std::size_t before = OpenDescriptors();  // the loop thread's own are open by now
+    departing->AddSingleShotTimeout(0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!departing->done.load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(departing->started.load(), DepartingPeers::kPeers);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (OpenDescriptors() > before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_LE(OpenDescriptors(), before);
+    serving->StopMessageLoop();
+    loop.join();
+}
+#endif
 
 TEST(ExchangeLife, ShutdownFailsPendingCallsAndAllowsANewConfiguration) {
     EnsureMainExchange();
