@@ -10,6 +10,9 @@ namespace yom::detail {
 namespace {
 
 constexpr std::size_t kMaxAdmitting = 32;
+// Peers admitted at once: with the wake event, the listener and the connections being admitted,
+// the I/O thread then waits on at most the 64 handles that a Windows wait takes.
+constexpr std::size_t kMaxPeers = 30;
 constexpr std::int64_t kAdmissionMs = 5000;
 
 bool SecretsEqual(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) noexcept {
@@ -31,7 +34,8 @@ bool ExchangeCore::Admit(Connection& connection, const std::uint8_t* body, std::
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_active.load() || m_secret.size() != frame::kSecretSize ||
-            !SecretsEqual(body + 3, m_secret.data(), frame::kSecretSize)) {
+            !SecretsEqual(body + 3, m_secret.data(), frame::kSecretSize) ||
+            m_byExchange.size() >= kMaxPeers) {
             return false;
         }
         id = m_nextPeerId++;

@@ -29,8 +29,9 @@ class WindowBinding {
     // The queue's thread's wake event, as a handle for MsgWaitForMultipleObjects.
     HANDLE WakeHandle() const noexcept { return m_wakeHandle; }
     void Post() noexcept {
-        if (!m_posted.exchange(true)) {
-            PostMessageA(m_window, kWakeMessage, 0, 0);
+        // A post that failed (a full message queue) must not stop the next one.
+        if (!m_posted.exchange(true) && !PostMessageA(m_window, kWakeMessage, 0, 0)) {
+            m_posted.store(false);
         }
     }
     void ClearPosted() noexcept { m_posted.store(false); }
@@ -63,14 +64,44 @@ LRESULT CALLBACK QueueWindowProcedure(HWND window, UINT message, WPARAM wParam, 
     return WindowBinding::Handle(window, message, wParam, lParam);
 }
 
-void RegisterWindowClass() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+// The module that owns the window class: on Windows this library itself, so that the class is
+// its own and not one left behind by an earlier load of it at another address.
+HINSTANCE ThisModule() {
+#if defined(_WIN32)
+    HMODULE module = nullptr;
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&QueueWindowProcedure), &module);
+    return module;
+#else
+    return nullptr;
+#endif
+}
+
+// The queue windows' class: registered on first use, unregistered when the library unloads, since
+// a class left registered would name a window procedure that is gone.
+class QueueWindowClass {
+  public:
+    QueueWindowClass() : m_module(ThisModule()) {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = QueueWindowProcedure;
+        windowClass.hInstance = m_module;
         windowClass.lpszClassName = kClassName;
         RegisterClassW(&windowClass);
-    });
+    }
+    ~QueueWindowClass() { UnregisterClassW(kClassName, m_module); }
+    QueueWindowClass(const QueueWindowClass&) = delete;
+    QueueWindowClass& operator=(const QueueWindowClass&) = delete;
+
+    HINSTANCE Module() const noexcept { return m_module; }
+
+  private:
+    HINSTANCE m_module;
+};
+
+const QueueWindowClass& TheQueueWindowClass() {
+    static const QueueWindowClass windowClass;
+    return windowClass;
 }
 
 }  // namespace
@@ -83,9 +114,8 @@ WindowBinding::WindowBinding(WindowsMessageQueue& queue)
 #else
     m_wakeHandle = ywin32_HandleFromFd(wake.Descriptor());
 #endif
-    RegisterWindowClass();
-    m_window =
-        CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    m_window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               TheQueueWindowClass().Module(), nullptr);
     if (m_window == nullptr) {
         throw Error(ErrorKind::Transport, "cannot create the queue's window");
     }

@@ -29,6 +29,15 @@ void StartWinsock() {
     });
 }
 
+// A TCP socket that processes started by this one do not inherit.
+SOCKET NewSocket() {
+    SOCKET made = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (made != INVALID_SOCKET) {
+        SetHandleInformation(reinterpret_cast<HANDLE>(made), HANDLE_FLAG_INHERIT, 0);
+    }
+    return made;
+}
+
 sockaddr_in Loopback(unsigned short port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -100,7 +109,9 @@ long Socket::Receive(void* data, std::size_t size) noexcept {
 
 void Socket::Disconnect() noexcept {
     if (m_native != kInvalid) {
-        ::shutdown(static_cast<SOCKET>(m_native), SD_BOTH);
+        // Sending side only: shutting down receipt with input unread would reset the connection
+        // and lose what is still on its way to the peer.
+        ::shutdown(static_cast<SOCKET>(m_native), SD_SEND);
         if (m_event != nullptr) {
             WSASetEvent(m_event);
         }
@@ -126,7 +137,7 @@ void Socket::Close() noexcept {
 
 Endpoint OpenEndpoint() {
     StartWinsock();
-    SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    SOCKET listener = NewSocket();
     if (listener == INVALID_SOCKET) {
         throw Error(ErrorKind::Transport, "cannot create the endpoint socket");
     }
@@ -159,6 +170,7 @@ Socket Accept(Socket& listener) {
     }
     // An accepted socket inherits the listener's event selection; give it its own.
     WSAEventSelect(accepted, nullptr, 0);
+    SetHandleInformation(reinterpret_cast<HANDLE>(accepted), HANDLE_FLAG_INHERIT, 0);
     return Socket(static_cast<NativeSocket>(accepted), false);
 }
 
@@ -178,7 +190,7 @@ Socket ConnectToPort(const std::string& port) {
     } catch (const std::logic_error&) {
         throw Error(ErrorKind::Transport, "bad port " + port);
     }
-    SOCKET connection = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    SOCKET connection = NewSocket();
     if (connection == INVALID_SOCKET) {
         throw Error(ErrorKind::Transport, "cannot create a socket");
     }
