@@ -20,6 +20,11 @@ class YUTIL_API FileSystem {
                                   const std::string& suffix);
     // Removes a file. True when it was removed, or, with missingIsSuccess, did not exist.
     static bool Unlink(const std::string& path, bool missingIsSuccess);
+    // Removes a folder and everything in it. A link inside it (on Windows also a junction) is
+    // removed itself, never followed, so nothing outside the folder is touched. True when the
+    // folder is gone, also when it did not exist; false when path names something else (a file,
+    // a link) or part of the folder could not be removed.
+    static bool RemoveTree(const std::string& folder);
     // The system's temporary folder, without a separator at its end.
     static std::string GetTempDirectory();
 };

@@ -1,15 +1,71 @@
 #include "yu/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "temp_names.h"
 #include "yp/environment.h"
 
 namespace yu {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The names in an open folder, "." and ".." left out.
+bool ListFolder(int folder, std::vector<std::string>& names) {
+    const int listed = ::dup(folder);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (listing == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return false;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(listing);
+    return true;
+}
+
+bool RemoveEntry(int parent, const std::string& name);
+
+// Removes everything in an open folder. Each entry is reached through the descriptor of its
+// folder, so a folder swapped for a link meanwhile cannot lead the removal elsewhere.
+bool EmptyFolder(int folder) {
+    std::vector<std::string> names;
+    bool emptied = ListFolder(folder, names);
+    for (const std::string& name : names) {
+        emptied = RemoveEntry(folder, name) && emptied;
+    }
+    return emptied;
+}
+
+bool RemoveEntry(int parent, const std::string& name) {
+    if (::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT) {
+        return true;
+    }
+    if (errno != EISDIR && errno != EPERM) {
+        return false;
+    }
+    const int folder = ::openat(parent, name.c_str(), kFolderFlags);
+    if (folder < 0) {
+        return false;
+    }
+    const bool emptied = EmptyFolder(folder);
+    ::close(folder);
+    return emptied && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+}  // namespace
 
 std::string FileSystem::GetTempDirectory() {
     std::string directory = yp::Environment::Get("TMPDIR");
@@ -71,6 +127,19 @@ bool FileSystem::Unlink(const std::string& path, bool missingIsSuccess) {
         return true;
     }
     return missingIsSuccess && errno == ENOENT;
+}
+
+bool FileSystem::RemoveTree(const std::string& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    const int opened = ::open(folder.c_str(), kFolderFlags);
+    if (opened < 0) {
+        return errno == ENOENT;
+    }
+    const bool emptied = EmptyFolder(opened);
+    ::close(opened);
+    return emptied && ::rmdir(folder.c_str()) == 0;
 }
 
 }  // namespace yu
