@@ -1,0 +1,271 @@
+#include "host/facade/quarn_manager.h"
+
+#include <cstdint>
+#include <iomanip>
+#include <sstream>
+
+#include "host/api/callbacks.h"
+#include "session/launch/lm_plugin_util.h"
+#include "session/manager/plugin_manager_impl.h"
+#include "yom/directory.h"
+#include "yp/tracer.h"
+
+namespace lmlib {
+
+namespace {
+
+const yp::LMTracer kTracer("quarnif", "QuarnManager");
+
+constexpr std::int32_t kFirstStep = 10;
+constexpr std::int32_t kRetry = 50;
+constexpr std::int32_t kTerminationDelay = 1000;
+constexpr std::int32_t kParentChecks = 20;
+
+// The window id: the handle as a pointer is written on the 32-bit platform (eight upper-case
+// hexadecimal digits), "_" and the window's number in the process.
+yu::Symbol WindowId(HWND window, int number) {
+    std::ostringstream id;
+    id << std::uppercase << std::hex << std::setw(8) << std::setfill('0')
+       << reinterpret_cast<std::uintptr_t>(window) << std::dec << "_" << number;
+    return yu::Symbol(id.str());
+}
+
+bool HasValue(const std::map<yu::Symbol, yu::Symbol>& params, const char* name) {
+    const auto found = params.find(yu::Symbol(name));
+    return found != params.end() && found->second.length() != 0;
+}
+
+}  // namespace
+
+std::atomic<int> QuarnManager::m_windowCount{0};
+
+QuarnManager::QuarnManager(bool constructionFlag)
+    : m_pluginManager(lmplugin::LmPluginManagerImpl::Create()) {
+    if (constructionFlag) {
+        m_pluginManager->SetConstructionFlag();
+    }
+    m_util = std::make_unique<LmPluginUtil>();
+}
+
+QuarnManager::~QuarnManager() = default;
+
+bool QuarnManager::Start(void* cookie) {
+    kTracer("Start\n");
+    m_hostCookie = cookie;
+    return false;
+}
+
+void QuarnManager::Stop() {
+    kTracer("Stop\n");
+    if (!m_terminating) {
+        Guarded([](lmplugin::LmPluginManager& manager) { manager.Shutdown(); });
+    }
+}
+
+bool QuarnManager::OnWindowHandle(HWND window, const yu::Symbol& name) {
+    m_timeoutMode = "StartLM";
+    const auto agent = m_params.find(yu::Symbol("useragent"));
+    const auto plugin = m_params.find(yu::Symbol("pluginType"));
+    if (agent != m_params.end() && agent->second.str().find("Chrome") != std::string::npos &&
+        plugin != m_params.end() && plugin->second == "npapi") {
+        kTracer(yp::TraceType::Info) << "Wait for parent process";
+        m_timeoutMode = "WaitForParent";
+    }
+    m_sourceRequested = HasValue(m_params, "src") || HasValue(m_params, "edurl") ||
+                        HasValue(m_params, "lmt") || HasValue(m_params, "sourceurl");
+    const int number = ++m_windowCount;
+    m_pluginWindow = window;
+    m_windowName = name;
+    m_windowId = WindowId(window, number);
+    AddSingleShotTimeout(kFirstStep);
+    return false;
+}
+
+bool QuarnManager::OnWindowDestroy() {
+    m_pluginWindow = nullptr;
+    return false;
+}
+
+void QuarnManager::OnSize(long width, long height) {
+    Guarded([&](lmplugin::LmPluginManager& manager) { manager.OnSize(width, height); });
+}
+
+void QuarnManager::SetExeName(const yu::Symbol& name) { m_exeName = name; }
+
+void QuarnManager::SetZedaViewControl() { m_zedaViewControl = true; }
+
+yu::Symbol QuarnManager::GetVersion() { return m_util->GetVersion(); }
+
+void QuarnManager::GetLoadProgress() {
+    Guarded([](lmplugin::LmPluginManager& manager) { manager.GetLoadProgress(); });
+}
+
+void QuarnManager::HandleMessage(const yom::MessagePtr&) {}
+
+void QuarnManager::OnManage() {
+    Guarded([this](lmplugin::LmPluginManager& manager) {
+        m_port = yom::Directory::Instance().GetPort();
+        ManageObject(dynamic_cast<yom::ManagedObject*>(&manager));
+    });
+}
+
+// The start-up: each state's step runs in a fixed order, and a step that reaches the next
+// state goes on with that state's step in the same call. A step that must wait arms a time-out.
+void QuarnManager::HandleTimeoutEvent(std::int64_t) {
+    if (m_timeoutMode == "WaitForParent" && !WaitForParent()) {
+        return;
+    }
+    if (m_timeoutMode == "StartLM" && !StartViewer()) {
+        return;
+    }
+    if (m_timeoutMode == "InitialiseLM" && !RunStartupStep("InitialiseLM")) {
+        return;
+    }
+    if (m_timeoutMode == "ConnectToKernel" && !RunStartupStep("ConnectToKernel")) {
+        return;
+    }
+    if (m_timeoutMode == "ConnectToLM") {
+        RunStartupStep("ConnectToLM");
+        return;
+    }
+    if (m_timeoutMode == "RNExiting") {
+        kTracer(yp::TraceType::Info) << "+m_timeoutMode == RNExiting";
+        m_timeoutMode.clear();
+        host::callbacks::QuarnTerminating(m_hostCookie);
+        kTracer(yp::TraceType::Info) << "-m_timeoutMode == RNExiting";
+    }
+}
+
+// In a browser that parents the plug-in window late, waits until its parent has a parent:
+// up to 20 checks, 50 apart, then launches anyway.
+bool QuarnManager::WaitForParent() {
+    if (m_parentRetries == kParentChecks) {
+        kTracer(yp::TraceType::Info) << "Give up waiting for the plugin browser to be parented "
+                                        "against the browser window";
+    } else if (m_pluginWindow == nullptr) {
+        return false;
+    } else if (GetAncestor(GetParent(m_pluginWindow), GA_PARENT) == nullptr) {
+        kTracer(yp::TraceType::Info)
+            << "Plugin window not parented to the browser window, wait and try again";
+        ++m_parentRetries;
+        AddSingleShotTimeout(kRetry);
+        return false;
+    } else {
+        kTracer(yp::TraceType::Info) << "Pluing window is now parented against the browser window";
+    }
+    m_timeoutMode = "StartLM";
+    return true;
+}
+
+// A launch that fails ends the start-up: the state stays and nothing is armed.
+bool QuarnManager::StartViewer() {
+    kTracer("HandleTimeoutEvent - StartLM");
+    const bool batchPrint =
+        m_pluginParams.batchprint == "true" || m_pluginParams.batchprint == "TRUE";
+    if (!m_util->StartViewer(m_pluginParams.thumbnail, batchPrint, m_pluginParams.hosttype,
+                             m_pluginParams.edition, m_port, m_windowId, yu::Symbol::EMPTY,
+                             m_exeName)) {
+        return false;
+    }
+    m_timeoutMode = "InitialiseLM";
+    if (m_pluginManager) {
+        m_pluginManager->SetProcessId(m_util->GetProcessId());
+    }
+    return true;
+}
+
+// One connection step under the guard. True moves on to the next state. A step that answers
+// false is tried again 50 later; without a manager, or once the guard has fired, nothing more
+// is armed and the start-up stops.
+bool QuarnManager::RunStartupStep(const std::string& state) {
+    kTracer("HandleTimeoutEvent - %s", state.c_str());
+    bool ran = false;
+    const bool done = Guarded(false, [&](lmplugin::LmPluginManager& manager) {
+        bool result = false;
+        if (state == "InitialiseLM") {
+            manager.SetParameters(m_pluginParams);
+            result = manager.Attach(this, m_pluginWindow, m_windowName, m_windowId);
+        } else if (state == "ConnectToKernel") {
+            result = manager.ConnectToKernel();
+        } else {
+            result = manager.ConnectToLM();
+        }
+        ran = true;
+        return result;
+    });
+    if (!ran) {
+        return false;
+    }
+    if (!done) {
+        AddSingleShotTimeout(kRetry);
+        return false;
+    }
+    if (state == "InitialiseLM") {
+        m_timeoutMode = "ConnectToKernel";
+    } else if (state == "ConnectToKernel") {
+        m_timeoutMode = "ConnectToLM";
+    }
+    return true;
+}
+
+void QuarnManager::DropPluginManager(const std::exception* failure) noexcept {
+    if (failure != nullptr) {
+        kTracer("exception: %s\n", failure->what());
+    } else {
+        kTracer("...shutdown exception\n");
+    }
+    const auto manager = m_pluginManager;
+    m_pluginManager = yu::SmartPtr<lmplugin::LmPluginManager>();
+    try {
+        if (manager) {
+            manager->Shutdown();
+        }
+    } catch (...) {
+        // A manager that fails again while it shuts down is dropped all the same.
+    }
+}
+
+void QuarnManager::OnGuiAttached() {
+    Guarded([](lmplugin::LmPluginManager& manager) { manager.InitialiseGui(); });
+}
+
+void QuarnManager::OnInitialisationComplete(bool) {
+    Guarded([](lmplugin::LmPluginManager& manager) { manager.LoadContent(); });
+}
+
+// The load completion always reaches the host, also when asking for the viewer's window fails.
+void QuarnManager::OnLoadComplete() {
+    m_sourceRequested = false;
+    const std::uint64_t window = Guarded(std::uint64_t{0}, [](lmplugin::LmPluginManager& manager) {
+        return manager.GetEmbedWindow();
+    });
+    m_viewerWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
+        static_cast<std::uint32_t>(window)));
+    if (m_zedaViewControl) {
+        host::callbacks::ZedaLoadComplete(m_hostCookie);
+    } else {
+        host::callbacks::LoadComplete(m_hostCookie);
+    }
+    GetLoadProgress();
+    if (m_reloadPending) {
+        m_sourceRequested = true;
+        m_reloadPending = false;
+        Guarded([this](lmplugin::LmPluginManager& manager) {
+            manager.SetParameters(m_pluginParams);
+            manager.LoadContent();
+        });
+    }
+}
+
+void QuarnManager::OnTavrinTerminating() {
+    kTracer("+OnTavrinTerminating\n");
+    m_terminating = true;
+    m_timeoutMode = "RNExiting";
+    AddSingleShotTimeout(kTerminationDelay);
+    kTracer("-OnTavrinTerminating\n");
+}
+
+// The 2D engine manager takes this report; a control without one ignores it.
+void QuarnManager::OnGoHome() {}
+
+}  // namespace lmlib

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/api/export.h"
+#include "session/plugin_actions.h"
+#include "session/plugin_manager.h"
+#include "session/plugin_params.h"
+#include "win32/windows_api.h"
+#include "yom/managed_object.h"
+#include "yu/smart_ptr.h"
+#include "yu/symbol.h"
+
+class LmPluginUtil;
+
+namespace lmlib {
+
+// One embedded viewer window of a host: the handle the host keeps. It starts the viewer once the
+// host has handed over its window (a small state machine on single-shot time-outs), forwards the
+// host's commands to its plug-in manager behind one exception guard, and turns the viewer's
+// reports into the host's callbacks. Everything runs on the thread that started the control.
+class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActions {
+  public:
+    explicit QuarnManager(bool constructionFlag);
+    ~QuarnManager() override;
+    QuarnManager(const QuarnManager&) = delete;
+    QuarnManager& operator=(const QuarnManager&) = delete;
+
+    bool Start(void* cookie);
+    void Stop();
+
+    bool OnWindowHandle(HWND window, const yu::Symbol& name);
+    bool OnWindowDestroy();
+    void OnSize(long width, long height);
+    void SetExeName(const yu::Symbol& name);
+    void SetZedaViewControl();
+    yu::Symbol GetVersion();
+    yu::SmartPtr<lmplugin::LmPluginManager>& GetLmPluginManager() { return m_pluginManager; }
+
+    void SetStringParam(const yu::Symbol& name, const yu::Symbol& value);
+    void UpdateStringParam(const yu::Symbol& name, const yu::Symbol& value);
+
+    void GetLoadProgress();
+
+    void HandleMessage(const yom::MessagePtr& message) override;
+    void HandleTimeoutEvent(std::int64_t timeoutId) override;
+    void OnManage() override;
+
+  private:
+#include "host/facade/relays.inc"
+
+    // The exception guard: runs call on the plug-in manager and gives its result; without a
+    // manager, or when call throws, gives fallback. The first exception traces, shuts the
+    // manager down and drops it for good.
+    template <class Result, class Call>
+    Result Guarded(Result fallback, Call&& call);
+    template <class Call>
+    void Guarded(Call&& call);
+    void DropPluginManager(const std::exception* failure) noexcept;
+
+    bool RunStartupStep(const std::string& state);
+    bool WaitForParent();
+    bool StartViewer();
+    void RequestLoad(const yu::Symbol& value);
+
+    yu::SmartPtr<lmplugin::LmPluginManager> m_pluginManager;
+    std::unique_ptr<LmPluginUtil> m_util;
+    yu::Symbol m_port;
+    std::string m_timeoutMode;
+    HWND m_pluginWindow = nullptr;
+    yu::Symbol m_windowName;
+    HWND m_viewerWindow = nullptr;
+    yu::Symbol m_windowId;
+    std::map<yu::Symbol, yu::Symbol> m_params;
+    yu::Symbol m_exeName;
+    bool m_zedaViewControl = false;
+    PluginParams m_pluginParams;
+    void* m_hostCookie = nullptr;
+    bool m_terminating = false;
+    bool m_sourceRequested = false;
+    bool m_reloadPending = false;
+    std::int32_t m_parentRetries = 0;
+
+    // Plug-in windows handed to any control of the process; the window ids count them.
+    static std::atomic<int> m_windowCount;
+};
+
+template <class Result, class Call>
+Result QuarnManager::Guarded(Result fallback, Call&& call) {
+    if (!m_pluginManager) {
+        return fallback;
+    }
+    const auto manager = m_pluginManager;  // a nested report may drop the member meanwhile
+    try {
+        return call(*manager);
+    } catch (const std::exception& failure) {
+        DropPluginManager(&failure);
+    } catch (...) {
+        DropPluginManager(nullptr);
+    }
+    return fallback;
+}
+
+template <class Call>
+void QuarnManager::Guarded(Call&& call) {
+    Guarded(false, [&call](lmplugin::LmPluginManager& manager) {
+        call(manager);
+        return true;
+    });
+}
+
+}  // namespace lmlib

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lmkapp/embedded_control.h"
+#include "lmkapp/kernel.h"
+#include "lmkapp/shape_scene.h"
+#include "lmkapp/shape_view.h"
+#include "lmkapp/window.h"
+#include "lmkapp/world.h"
+#include "lmloader/remote_if.h"
+#include "session/events/completion_events.h"
+#include "session/plugin_manager.h"
+#include "session/plugin_params.h"
+#include "session/servants/report_owner.h"
+#include "webapi/web_api_module.h"
+#include "yom/managed_object.h"
+
+class LmPluginHandlerEvents;
+class LmProtocolHandlerEvents;
+
+namespace lmloader {
+class ProtocolHandler;
+}
+
+namespace lmplugin {
+
+class PluginHandler;
+
+// The plug-in manager of one control: attaches to the launched viewer, connects to its kernel
+// and embedded control, initialises it and loads content, and turns each host command into calls
+// on the viewer's remote objects. What comes back reaches the control through its reports.
+// An operation whose remote object is missing does nothing and gives its empty value.
+class LmPluginManagerImpl final : public LmPluginManager, public yom::ManagedObject {
+  public:
+    static yu::SmartPtr<LmPluginManager> Create();
+
+    ~LmPluginManagerImpl() override;
+
+    yu::Symbol GetObjectClass() const override;
+    // The manager accepts no messages of its own.
+    void HandleMessage(const yom::MessagePtr& message) override;
+
+#include "session/plugin_manager_operations.inc"
+
+  private:
+    LmPluginManagerImpl() = default;
+
+    // The viewer's web-API module, looked up again on every use; null when not published.
+    yu::SmartPtr<webapi::WebApiModule> GetWebApiModule();
+    yu::SmartPtr<lmkapp::ShapeScene> GetShapeScene();
+    yu::SmartPtr<lmkapp::ShapeView> GetActiveShapeView();
+
+    // The owner to hand to everything that reports back.
+    session::ReportOwner Owner() const { return session::ReportOwner(m_ownerLink); }
+    // A completion pair for one asynchronous remote call: the servant to pass as its
+    // lmkapp::AsyncEventIf, owning the event.
+    yu::SmartPtr<lmkapp::AsyncEventIf> StartCompletion(std::unique_ptr<LmAsyncEvent> event);
+    // Takes a servant under this manager's management before it is sent to the viewer.
+    template <class Servant>
+    yu::SmartPtr<Servant> Managed(Servant* servant);
+
+    void ConnectHandlers();
+    yu::Symbol SourceToOpen();
+    std::string ExpandEnvironmentReference(const std::string& source);
+    void DetachReporters();
+
+    PluginParams m_pluginParams;
+    HWND m_hWnd = nullptr;
+    yu::Symbol m_windowName;
+    yu::Symbol m_windowId;
+    LmPluginActions* m_actions = nullptr;
+    yu::SmartPtr<lmloader::RemoteIf> m_remoteIf;
+    yu::SmartPtr<lmkapp::EmbeddedControl> m_embeddedControl;
+    std::unique_ptr<LmProtocolHandlerEvents> m_protocolHandlerEvents;
+    std::unique_ptr<LmPluginHandlerEvents> m_pluginHandlerEvents;
+    yu::SmartPtr<PluginHandler> m_pluginHandler;
+    yu::SmartPtr<lmloader::ProtocolHandler> m_protocolHandler;
+    yu::SmartPtr<lmkapp::Kernel> m_kernel;
+    yu::SmartPtr<lmkapp::World> m_world;
+    std::list<yu::Symbol> m_tempFiles;
+    yu::SmartPtr<lmkapp::Window> m_parentWindow;
+    bool m_constructionFlag = false;
+    bool m_stopped = false;
+    long m_width = 0;
+    long m_height = 0;
+    std::uint32_t m_processId = 0;
+    yu::Symbol m_webApiModuleName;
+    InitialisationEvent* m_pendingInitialisation = nullptr;
+    // The link to m_actions that every reporter shares; cut at shutdown and at the end.
+    std::shared_ptr<LmPluginActions*> m_ownerLink;
+    // Completion pairs not known to be completed yet; abandoned at the end.
+    std::vector<yu::SmartPtr<PluginAsyncEventIfImpl>> m_completions;
+};
+
+template <class Servant>
+yu::SmartPtr<Servant> LmPluginManagerImpl::Managed(Servant* servant) {
+    yu::SmartPtr<Servant> handle(servant);
+    ManageObject(servant);
+    return handle;
+}
+
+}  // namespace lmplugin

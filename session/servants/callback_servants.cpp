@@ -1,0 +1,145 @@
+#include "session/servants/callback_servants.h"
+
+#include "session/plugin_actions.h"
+
+namespace lmkapp {
+
+void AnnotationSaveEventIfImpl::OnSaveAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
+                                                 const yu::SmartPtr<AsyncEvent>& event) {
+    Report("SAVE_ANNOTATION", entry, yu::Symbol::EMPTY, event);
+}
+
+void AnnotationSaveEventIfImpl::OnRenameAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
+                                                   const yu::Symbol& name,
+                                                   const yu::SmartPtr<AsyncEvent>& event) {
+    Report("RENAME_ANNOTATION", entry, name, event);
+}
+
+void AnnotationSaveEventIfImpl::OnCreateAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
+                                                   const yu::SmartPtr<AsyncEvent>& event) {
+    Report("CREATE_ANNOTATION", entry, yu::Symbol::EMPTY, event);
+}
+
+void AnnotationSaveEventIfImpl::OnDeleteAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
+                                                   const yu::SmartPtr<AsyncEvent>& event) {
+    Report("DELETE_ANNOTATION", entry, yu::Symbol::EMPTY, event);
+}
+
+void AnnotationSaveEventIfImpl::Report(const char* eventWord,
+                                       const yu::SmartPtr<AnnoSetTableEntry>& entry,
+                                       const yu::Symbol& text,
+                                       const yu::SmartPtr<AsyncEvent>& event) {
+    if (const auto owner = m_owner.Get()) {
+        const yu::Symbol name = entry ? entry->GetName() : yu::Symbol::EMPTY;
+        owner->OnAnnotationEvents(yu::Symbol(eventWord), name, text, m_requestId);
+    }
+    if (event) {
+        event->Complete();
+    }
+}
+
+PropertyRequestImpl::PropertyRequestImpl() { AddReference(); }
+
+void PropertyRequestImpl::StartPropertyResult(std::int32_t requestId) {
+    Queue(Kind::Start, yu::Symbol::EMPTY, requestId);
+}
+
+void PropertyRequestImpl::PropertyResult(const yu::Symbol& value, std::int32_t requestId) {
+    Queue(Kind::Result, value, requestId);
+}
+
+void PropertyRequestImpl::EndPropertyResult(std::int32_t requestId) {
+    m_queue.push_back({Kind::End, yu::Symbol::EMPTY, static_cast<std::uint32_t>(requestId)});
+    AddSingleShotTimeout(0);
+}
+
+void PropertyRequestImpl::Queue(Kind kind, const yu::Symbol& value, std::int32_t requestId) {
+    if (m_queue.size() < kQueueLimit) {
+        m_queue.push_back({kind, value, static_cast<std::uint32_t>(requestId)});
+    }
+}
+
+void PropertyRequestImpl::HandleTimeoutEvent(std::int64_t) {
+    const auto owner = m_owner.Get();
+    if (owner == nullptr || m_queue.empty()) {
+        return;
+    }
+    const PropertyResultItem item = std::move(m_queue.front());
+    m_queue.pop_front();
+    switch (item.kind) {
+        case Kind::Start:
+            owner->OnStartRequestProperties(item.number);
+            break;
+        case Kind::Result:
+            owner->OnRequestProperties(item.value, item.number);
+            break;
+        case Kind::End:
+            owner->OnEndRequestProperties(item.number);
+            break;
+    }
+    AddSingleShotTimeout(0);
+    if (item.kind == Kind::End && !m_released) {
+        m_released = true;
+        yu::ReleaseReference(this);
+    }
+}
+
+}  // namespace lmkapp
+
+namespace webapi {
+
+void TreeObserverImpl::OnTreeMappingBegin() {
+    if (const auto owner = m_owner.Get()) {
+        owner->OnTreeMappingBegin(m_requestId);
+    }
+}
+
+void TreeObserverImpl::OnTreeMapping(const yu::Symbol& text) {
+    if (const auto owner = m_owner.Get()) {
+        owner->OnTreeMapping(text, m_requestId);
+    }
+}
+
+void TreeObserverImpl::OnTreeMappingEnd() {
+    if (const auto owner = m_owner.Get()) {
+        owner->OnTreeMappingEnd(m_requestId);
+    }
+}
+
+void TreeObserverImpl::OnTreeUpdateBegin() {
+    if (const auto owner = m_owner.Get()) {
+        owner->OnTreeUpdateBegin(m_requestId);
+    }
+}
+
+void TreeObserverImpl::OnTreeUpdate(const yu::Symbol& text) {
+    if (const auto owner = m_owner.Get()) {
+        owner->OnTreeUpdate(text, m_requestId);
+    }
+}
+
+void TreeObserverImpl::OnTreeUpdateEnd() {
+    if (const auto owner = m_owner.Get()) {
+        owner->OnTreeUpdateEnd(m_requestId);
+    }
+}
+
+void ViewablesRequestImpl::StartViewablesResult(std::int32_t requestId) {
+    if (const auto owner = m_owner.Get()) {
+        owner->OnStartViewables(static_cast<std::uint32_t>(requestId));
+    }
+}
+
+void ViewablesRequestImpl::ViewablesResult(const yu::Symbol& text, std::int32_t requestId) {
+    if (const auto owner = m_owner.Get()) {
+        owner->OnViewables(text, static_cast<std::uint32_t>(requestId));
+    }
+}
+
+void ViewablesRequestImpl::EndViewablesResult(std::int32_t requestId) {
+    if (const auto owner = m_owner.Get()) {
+        owner->OnEndViewables(static_cast<std::uint32_t>(requestId));
+    }
+}
+
+}  // namespace webapi

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "lmkapp/anno_set_table_entry.h"
+#include "lmkapp/annotation_save_event_if.h"
+#include "lmkapp/async_event.h"
+#include "lmkapp/property_group_info.h"
+#include "lmkapp/property_group_info_visitor.h"
+#include "lmkapp/property_request.h"
+#include "lmkapp/view_state_source.h"
+#include "lmkapp/view_state_visitor.h"
+#include "remoting/servant.h"
+#include "session/servants/report_owner.h"
+#include "webapi/tree_observer.h"
+#include "webapi/viewables_request.h"
+
+// The local servants through which the viewer answers the plug-in manager's requests and
+// registrations. Each reports to its owner while it has one.
+
+namespace session {
+
+// A servant of Interface whose messages go to the interface's generated dispatch.
+template <class Interface, class Dispatch>
+class DispatchedServant : public remoting::Servant<Interface> {
+  public:
+    void HandleMessage(const yom::MessagePtr& message) override {
+        Dispatch::HandleMessage(*this, message);
+    }
+};
+
+}  // namespace session
+
+namespace lmkapp {
+
+// Annotation-set changes saved by the viewer: each becomes one report, and the viewer's own
+// event is completed whether or not anyone listens.
+class AnnotationSaveEventIfImpl final
+    : public session::DispatchedServant<AnnotationSaveEventIf, AnnotationSaveEventIfLocalImpl> {
+  public:
+    void SetOwner(session::ReportOwner owner) { m_owner = std::move(owner); }
+    void SetRequestId(std::uint32_t requestId) { m_requestId = requestId; }
+
+    void OnSaveAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
+                          const yu::SmartPtr<AsyncEvent>& event) override;
+    void OnRenameAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry, const yu::Symbol& name,
+                            const yu::SmartPtr<AsyncEvent>& event) override;
+    void OnCreateAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
+                            const yu::SmartPtr<AsyncEvent>& event) override;
+    void OnDeleteAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
+                            const yu::SmartPtr<AsyncEvent>& event) override;
+
+  private:
+    void Report(const char* eventWord, const yu::SmartPtr<AnnoSetTableEntry>& entry,
+                const yu::Symbol& text, const yu::SmartPtr<AsyncEvent>& event);
+
+    session::ReportOwner m_owner;
+    std::uint32_t m_requestId = 0;
+};
+
+// A visitor that keeps every visited object, in visiting order, and always answers true.
+template <class Visitor, class Dispatch, class Visited>
+class CollectingVisitorImpl final : public session::DispatchedServant<Visitor, Dispatch> {
+  public:
+    bool Visit(const yu::SmartPtr<Visited>& item) override {
+        m_items.push_back(item);
+        return true;
+    }
+    const std::vector<yu::SmartPtr<Visited>>& GetItems() const { return m_items; }
+
+  private:
+    std::vector<yu::SmartPtr<Visited>> m_items;
+};
+
+using PropertyGroupInfoVisitorImpl =
+    CollectingVisitorImpl<PropertyGroupInfoVisitor, PropertyGroupInfoVisitorLocalImpl,
+                          PropertyGroupInfo>;
+using ViewStateVisitorImpl =
+    CollectingVisitorImpl<ViewStateVisitor, ViewStateVisitorLocalImpl, ViewStateSource>;
+
+// Property results: queued as they come and reported after the end notice, one per turn of the
+// queue, never inside the viewer's call. It keeps itself alive until the end is delivered.
+class PropertyRequestImpl final
+    : public session::DispatchedServant<PropertyRequest, PropertyRequestLocalImpl> {
+  public:
+    // Results kept at the most before the end notice; later ones are dropped.
+    static constexpr std::size_t kQueueLimit = 100000;
+
+    PropertyRequestImpl();
+    void SetOwner(session::ReportOwner owner) { m_owner = std::move(owner); }
+
+    void StartPropertyResult(std::int32_t requestId) override;
+    void PropertyResult(const yu::Symbol& value, std::int32_t requestId) override;
+    void EndPropertyResult(std::int32_t requestId) override;
+    void HandleTimeoutEvent(std::int64_t timeoutId) override;
+
+  private:
+    enum class Kind { Start, Result, End };
+    struct PropertyResultItem {
+        Kind kind;
+        yu::Symbol value;
+        std::uint32_t number;
+    };
+    void Queue(Kind kind, const yu::Symbol& value, std::int32_t requestId);
+
+    session::ReportOwner m_owner;
+    std::deque<PropertyResultItem> m_queue;
+    bool m_released = false;
+};
+
+}  // namespace lmkapp
+
+namespace webapi {
+
+// Tree mappings and updates, each reported with the request id of its registration.
+class TreeObserverImpl final : public session::DispatchedServant<TreeObserver, TreeObserverLocalImpl> {
+  public:
+    void SetOwner(session::ReportOwner owner) { m_owner = std::move(owner); }
+    void SetRequestId(std::uint32_t requestId) { m_requestId = requestId; }
+
+    void OnTreeMappingBegin() override;
+    void OnTreeMapping(const yu::Symbol& text) override;
+    void OnTreeMappingEnd() override;
+    void OnTreeUpdateBegin() override;
+    void OnTreeUpdate(const yu::Symbol& text) override;
+    void OnTreeUpdateEnd() override;
+
+  private:
+    session::ReportOwner m_owner;
+    std::uint32_t m_requestId = 0;
+};
+
+// The list of viewables, reported as it comes with the ids the viewer sends.
+class ViewablesRequestImpl final
+    : public session::DispatchedServant<ViewablesRequest, ViewablesRequestLocalImpl> {
+  public:
+    void SetOwner(session::ReportOwner owner) { m_owner = std::move(owner); }
+
+    void StartViewablesResult(std::int32_t requestId) override;
+    void ViewablesResult(const yu::Symbol& text, std::int32_t requestId) override;
+    void EndViewablesResult(std::int32_t requestId) override;
+
+  private:
+    session::ReportOwner m_owner;
+};
+
+}  // namespace webapi

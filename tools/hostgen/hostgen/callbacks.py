@@ -1,0 +1,125 @@
+"""The host callback slots: one process-wide slot per report kind, its setter and its caller."""
+
+import re
+from dataclasses import dataclass
+
+from . import cpp
+from .tables import read_table, split_list
+
+# Callback parameter word: C++ type, the kind of value a relay passes for it.
+WORDS = {
+    "bool": ("bool", "number"),
+    "short": ("short", "number"),
+    "int32": ("int", "number"),
+    "uint32": ("unsigned int", "number"),
+    "double": ("double", "number"),
+    "flag": ("int", "number"),
+    "text": ("const char*", "text"),
+    "text-or-null": ("const char*", "raw"),
+    "count": ("int", "count"),
+    "texts[]": ("const char**", "texts"),
+    "ints[]": ("int**", "ints"),
+}
+RESULTS = {"bool", "true", "none"}
+SETTER = re.compile(r"^ctrl([A-Za-z0-9]+)CB$")
+
+
+@dataclass
+class Callback:
+    setter: str
+    kind: str  # the setter's name without ctrl and CB
+    result: str
+    params: list  # parameter words
+    place: str
+
+    @property
+    def type_name(self):
+        return f"ctrl{self.kind}Callback"
+
+    @property
+    def slot_name(self):
+        return f"g_{self.kind[0].lower()}{self.kind[1:]}"
+
+    def cpp_params(self):
+        return [f"{WORDS[word][0]} value{index}" for index, word in enumerate(self.params, 1)]
+
+    def value_kinds(self):
+        return [WORDS[word][1] for word in self.params]
+
+    @property
+    def setter_result(self):
+        return "void" if self.result == "none" else "bool"
+
+
+@dataclass
+class Callbacks:
+    table: object
+    callbacks: list
+
+    def find(self, setter):
+        return next((callback for callback in self.callbacks if callback.setter == setter), None)
+
+
+def read_callbacks(path, shown):
+    table = read_table(path, shown, set(), 3)
+    callbacks = []
+    for row in table.rows:
+        setter, result, params = row.columns
+        match = SETTER.match(setter)
+        if not match:
+            table.fail(row.line, f"'{setter}' is not a setter name ctrl<Kind>CB")
+        if result not in RESULTS:
+            table.fail(row.line, f"a setter returns bool, true or none, not '{result}'")
+        words = split_list(params)
+        for word in words:
+            if word not in WORDS:
+                table.fail(row.line, f"'{word}' is not a callback parameter word")
+        if any(callback.setter == setter for callback in callbacks):
+            table.fail(row.line, f"{setter} stands twice")
+        callbacks.append(Callback(setter, match.group(1), result, words, table.place(row)))
+    return Callbacks(table, callbacks)
+
+
+def slots_header(callbacks):
+    lines = [cpp.notice(callbacks.table.path.as_posix()), "#pragma once", "",
+             *cpp.includes(["host/api/export.h"]), "",
+             'extern "C" {', "",
+             "// The host's functions: the host cookie first, then the values of the report."]
+    for callback in callbacks.callbacks:
+        lines += cpp.wrap(f"typedef void(QUARNIF_CALL* {callback.type_name})",
+                          ["void* cookie", *callback.cpp_params()], ";")
+    lines += ["", "// Each setter stores the host's function for one report kind; null keeps the"
+              " earlier one."]
+    for callback in callbacks.callbacks:
+        lines += cpp.wrap(f"QUARNIF_API {callback.setter_result} QUARNIF_CALL {callback.setter}",
+                          [f"{callback.type_name} callback"], ";")
+    lines += ["", '}  // extern "C"', "", "namespace host::callbacks {", "",
+              "// Each calls the host's function for its kind when one is set, else does nothing."]
+    for callback in callbacks.callbacks:
+        lines += cpp.wrap(f"void {callback.kind}", ["void* cookie", *callback.cpp_params()], ";")
+    return cpp.text(lines + ["", "}  // namespace host::callbacks"])
+
+
+def slots_source(callbacks, header):
+    lines = [cpp.notice(callbacks.table.path.as_posix()), "",
+             *cpp.includes([header, "host/api/callback_slot.h"]), "",
+             "namespace {", ""]
+    for callback in callbacks.callbacks:
+        lines.append(f"host::CallbackSlot<{callback.type_name}> {callback.slot_name};")
+    lines += ["", "}  // namespace"]
+    for callback in callbacks.callbacks:
+        lines += ["", f"// {callback.place}"]
+        lines += cpp.wrap(f"{callback.setter_result} QUARNIF_CALL {callback.setter}",
+                          [f"{callback.type_name} callback"], " {")
+        store = f"{callback.slot_name}.Store(callback)"
+        lines += {"bool": [f"    return {store};"], "true": [f"    {store};", "    return true;"],
+                  "none": [f"    {store};"]}[callback.result]
+        lines.append("}")
+    lines += ["", "namespace host::callbacks {"]
+    for callback in callbacks.callbacks:
+        names = ["cookie"] + [f"value{index}" for index in range(1, len(callback.params) + 1)]
+        lines += ["", f"// {callback.place}"]
+        lines += cpp.wrap(f"void {callback.kind}", ["void* cookie", *callback.cpp_params()], " {")
+        lines += cpp.wrap(f"{callback.slot_name}.Call", names, ";", cpp.INDENT)
+        lines.append("}")
+    return cpp.text(lines + ["", "}  // namespace host::callbacks"])

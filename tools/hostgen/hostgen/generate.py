@@ -1,0 +1,102 @@
+"""Reads the host tables and the interface descriptions and writes every file generated from them.
+
+Generated files are named after their table: `<folder>/include/<path>/<name>.table` gives
+`include/<path>/<name>.h`; a table elsewhere, `<path>/<name>.<ext>`, gives `include/<path>/...`
+and `src/<path>/...`.
+"""
+
+from pathlib import Path, PurePosixPath
+
+from idlgen.generate import read_set
+from idlgen.model import build_model
+
+from . import actions, callbacks, events, manager, relays
+
+
+def generated_files(table_paths, description_paths, source_root):
+    """{relative output path: text} for every table."""
+    model = {interface.name: interface for interface in _model(description_paths)}
+    shown = {path: _shown(path, source_root) for path in table_paths}
+    by_kind = _classify(table_paths, shown)
+    files = {}
+    reports = None
+    for path in by_kind["reports"]:
+        reports = actions.read_reports(path, shown[path])
+        folder = _include_folder(shown[path])
+        files[f"include/{folder}/{shown[path].stem}.h"] = actions.interface_header(reports)
+        files[f"include/{folder}/recording_{shown[path].stem}.h"] = \
+            actions.recording_header(reports)
+    found_callbacks = None
+    for path in by_kind["callbacks"]:
+        found_callbacks = callbacks.read_callbacks(path, shown[path])
+        callbacks_header = f"{shown[path].with_suffix('')}.h"
+        files[f"include/{callbacks_header}"] = callbacks.slots_header(found_callbacks)
+        files[f"src/{shown[path].with_suffix('')}.cpp"] = \
+            callbacks.slots_source(found_callbacks, callbacks_header)
+    for path in by_kind["relays"]:
+        _needs(path, reports=reports, callbacks=found_callbacks)
+        table = relays.read_relays(path, shown[path], reports, found_callbacks, source_root)
+        stem = shown[path].with_suffix("")
+        files[f"include/{stem}.inc"] = relays.declarations(table)
+        files[f"src/{stem}.cpp"] = relays.definitions(table, callbacks_header)
+    for path in by_kind["manager"]:
+        table = manager.read_manager(path, shown[path], model, source_root)
+        folder, stem = _include_folder(shown[path]), shown[path].stem
+        files[f"include/{folder}/{stem}.h"] = manager.interface_header(table)
+        files[f"include/{folder}/{stem}_operations.inc"] = manager.operations_include(table)
+        files[f"src/{folder}/{stem}_forwards.cpp"] = manager.forwards_source(table)
+    for path in by_kind["events"]:
+        _needs(path, reports=reports)
+        channel = events.read_channel(path, shown[path], model, reports, source_root)
+        stem = shown[path].with_suffix("")
+        header = f"{stem}_events.h"
+        files[f"include/{header}"] = events.channel_header(channel)
+        files[f"src/{stem}_events.cpp"] = events.channel_source(channel, header)
+    return files
+
+
+KINDS = {".api": "callbacks", ".forward": "relays", ".events": "events"}
+
+
+def _classify(table_paths, shown):
+    by_kind = {"reports": [], "callbacks": [], "relays": [], "manager": [], "events": []}
+    for path in table_paths:
+        suffix = Path(path).suffix
+        if suffix == ".table":
+            text = Path(path).read_text(encoding="utf-8")
+            kind = "manager" if "\nimplementation " in text else "reports"
+        elif suffix in KINDS:
+            kind = KINDS[suffix]
+        else:
+            raise SystemExit(f"{shown[path]}: a host table ends in .table, .api, .forward or "
+                             ".events")
+        by_kind[kind].append(path)
+    if len(by_kind["reports"]) > 1 or len(by_kind["callbacks"]) > 1:
+        raise SystemExit("hostgen: one report table and one callback table at the most")
+    return by_kind
+
+
+def _needs(path, **tables):
+    for kind, table in tables.items():
+        if table is None:
+            raise SystemExit(f"{path}: needs the {kind} table in the same run")
+
+
+def _model(description_paths):
+    interfaces, enums, records = read_set(description_paths)
+    return build_model(interfaces, enums, records)[0]
+
+
+def _include_folder(shown):
+    parts = shown.parts
+    if "include" not in parts[:-1]:
+        raise SystemExit(f"{shown}: a .table file stands below an include folder")
+    return PurePosixPath(*parts[parts.index("include") + 1:-1]).as_posix()
+
+
+def _shown(path, source_root):
+    path = Path(path).resolve()
+    try:
+        return PurePosixPath(path.relative_to(Path(source_root).resolve()).as_posix())
+    except ValueError:
+        return PurePosixPath(path.as_posix())

@@ -1,0 +1,199 @@
+"""The plug-in manager's operations: the interface the facade calls, in its order, and the bodies
+of the operations that forward to one remote method."""
+
+from dataclasses import dataclass
+
+from idlgen.cpp_text import header_path
+
+from . import cpp
+from .relays import check_hand_file
+from .tables import IDENTIFIER, read_table
+from .types import EMPTY_VALUES, WORDS, parse_params, result_type, wire_name
+
+
+
+@dataclass
+class Target:
+    """A remote object that forwards reach: a member handle or a lookup that gives one."""
+
+    expression: str  # m_embeddedControl, GetWebApiModule()
+    interface: str
+
+    @property
+    def is_lookup(self):
+        return self.expression.endswith("()")
+
+
+@dataclass
+class Operation:
+    name: str
+    result_word: str
+    result: str  # C++ result type
+    params: list
+    empty: str  # C++ expression of the empty value, "" for none
+    body: str  # "hand", "forward" or "pending"
+    place: str
+    target: str = ""
+    method: str = ""
+
+    def declaration(self, named=True):
+        return cpp.wrap(f"{self.result} {self.name}", [p.declaration(named) for p in self.params],
+                        " override;")
+
+
+@dataclass
+class Manager:
+    table: object
+    interface: str
+    implementation: str
+    header: str  # the implementation's header
+    targets: dict  # name: Target
+    operations: list
+
+    def forwarded_interfaces(self):
+        return sorted({self.targets[o.target].interface for o in self.operations
+                       if o.body == "forward"})
+
+
+def read_manager(path, shown, model, source_root):
+    table = read_table(path, shown, {"interface", "implementation", "header"}, 5, {"target"})
+    manager = Manager(table, table.header("interface"), table.header("implementation"),
+                      table.header("header"), _targets(table, model), [])
+    for row in table.rows:
+        name, result, params, empty, body = row.columns
+        if not IDENTIFIER.match(name):
+            table.fail(row.line, f"'{name}' is not an operation name")
+        if any(operation.name == name for operation in manager.operations):
+            table.fail(row.line, f"{name} stands twice")
+        operation = Operation(name, result, result_type(table, row, result),
+                              parse_params(table, row, params),
+                              _empty(table, row, result_type(table, row, result), empty),
+                              "", table.place(row))
+        _body(table, row, operation, body, model, manager, source_root)
+        manager.operations.append(operation)
+    return manager
+
+
+def _targets(table, model):
+    targets = {}
+    for line, text in table.repeated.get("target", []):
+        words = text.split()
+        if len(words) != 3 or not IDENTIFIER.match(words[0]):
+            table.fail(line, "a target is 'target <name> <member or Lookup()> <ns>::<Interface>'")
+        if words[2] not in model:
+            table.fail(line, f"{words[2]} is not a described interface")
+        targets[words[0]] = Target(words[1], words[2])
+    return targets
+
+
+def _empty(table, row, result, empty):
+    """The empty value as a C++ expression of the result type."""
+    if (result == "void") != (empty == "-"):
+        table.fail(row.line, "an operation without a result has the empty value '-', "
+                   "one with a result names its value")
+    if empty != "-" and empty not in EMPTY_VALUES:
+        table.fail(row.line, f"'{empty}' is not an empty value ({', '.join(EMPTY_VALUES)})")
+    if empty in ("empty", "null"):
+        return f"{result}()"
+    return EMPTY_VALUES.get(empty, "")
+
+
+def _body(table, row, operation, body, model, manager, source_root):
+    kind, _, rest = body.partition(" ")
+    operation.body = kind
+    if kind == "hand":
+        check_hand_file(table, row, source_root, f"session/{rest.strip()}",
+                        manager.implementation, operation.name)
+    elif kind == "forward":
+        words = rest.split()
+        if len(words) != 2 or words[0] not in manager.targets:
+            table.fail(row.line, f"a forward is 'forward <{'|'.join(manager.targets)}> <Method>'")
+        operation.target, operation.method = words
+        _check_forward(table, row, operation, model[manager.targets[words[0]].interface])
+    elif body != "pending":
+        table.fail(row.line, f"the body is 'hand <file>', 'forward <target> <Method>' or "
+                   f"'pending', not '{body}'")
+
+
+def _check_forward(table, row, operation, interface):
+    interface_name = interface.name
+    candidates = [m for m in interface.all_methods() if m.name == operation.method]
+    if not candidates:
+        table.fail(row.line, f"{interface_name} has no method {operation.method}")
+    wanted = [(p.out, p.wire) for p in operation.params]
+    result = WORDS[operation.result_word][2]
+    for method in candidates:
+        if [(p.out, wire_name(p.type)) for p in method.params] == wanted and \
+                wire_name(method.result) == result:
+            return
+    selectors = ", ".join(f'"{m.selector}" -> {wire_name(m.result) or "none"}' for m in candidates)
+    table.fail(row.line, f"{operation.name} ({', '.join(p.word for p in operation.params) or '-'}"
+               f" -> {operation.result_word}) matches none of {selectors}")
+
+
+def interface_header(manager):
+    namespace, class_name = manager.interface.split("::")
+    lines = [cpp.notice(manager.table.path.as_posix()), "#pragma once", "",
+             *cpp.includes(["win32/windows_api.h", "yu/ref_counted.h", "yu/smart_ptr.h",
+                            "yu/symbol.h"], ["cstdint", "vector"]), "",
+             "class LmPluginActions;", "struct PluginParams;", "namespace lmkapp {",
+             "class EmbeddedControl;", "}  // namespace lmkapp", "",
+             f"namespace {namespace} {{", "",
+             "// What a control asks of its viewer: start-up, loading, every command and query.",
+             "// The order of the operations is the contract between the facade and the manager.",
+             f"class {class_name} : public virtual yu::RefCounted {{", "  public:"]
+    for operation in manager.operations:
+        lines += cpp.wrap(f"{cpp.INDENT}virtual {operation.result} {operation.name}",
+                          [p.declaration() for p in operation.params], " = 0;")
+    return cpp.text(lines + ["};", "", f"}}  // namespace {namespace}"])
+
+
+def operations_include(manager):
+    lines = [cpp.notice(manager.table.path.as_posix()),
+             f"// The operations of {manager.interface}, inside the class body of "
+             f"{manager.implementation}.", ""]
+    for operation in manager.operations:
+        lines += operation.declaration()
+    return cpp.text(lines)
+
+
+def forwards_source(manager):
+    namespace, class_name = manager.implementation.split("::")
+    headers = [manager.header] + [header_path(name) for name in manager.forwarded_interfaces()]
+    lines = [cpp.notice(manager.table.path.as_posix()), "", *cpp.includes(headers), "",
+             f"namespace {namespace} {{"]
+    for operation in manager.operations:
+        if operation.body == "forward":
+            target = manager.targets[operation.target]
+            lines += ["", f"// {operation.place}", *_forward(operation, class_name, target)]
+        elif operation.body == "pending":
+            lines += ["", f"// {operation.place}: not built yet, answers its empty value",
+                      *_pending(operation, class_name)]
+    return cpp.text(lines + ["", f"}}  // namespace {namespace}"])
+
+
+def _head(operation, class_name, named):
+    return cpp.wrap(f"{operation.result} {class_name}::{operation.name}",
+                    [p.declaration(named) for p in operation.params], " {")
+
+
+def _forward(operation, class_name, target):
+    names = [p.name for p in operation.params]
+    lines = _head(operation, class_name, True)
+    reference = "" if target.is_lookup else "&"
+    lines.append(f"{cpp.INDENT}const auto{reference} target = {target.expression};")
+    if operation.result == "void":
+        lines += [f"{cpp.INDENT}if (target) {{",
+                  *cpp.wrap(f"target->{operation.method}", names, ";", cpp.INDENT * 2),
+                  f"{cpp.INDENT}}}"]
+    else:
+        lines += cpp.wrap(f"return target ? target->{operation.method}", names,
+                          f" : {operation.empty};", cpp.INDENT)
+    return lines + ["}"]
+
+
+def _pending(operation, class_name):
+    lines = _head(operation, class_name, False)
+    if operation.empty:
+        lines.append(f"{cpp.INDENT}return {operation.empty};")
+    return lines + ["}"]

@@ -1,0 +1,83 @@
+"""Reads host table files: header lines, then `rows` and one row per line, with every fault placed."""
+
+import re
+from dataclasses import dataclass, field
+from pathlib import Path
+
+from idlgen.descriptions import logical_lines
+from idlgen.errors import DescriptionError
+
+IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+
+
+@dataclass
+class Row:
+    line: int
+    columns: list
+
+
+@dataclass
+class Table:
+    path: Path  # as shown in messages and in the generated code
+    headers: dict = field(default_factory=dict)  # keyword: (line, value)
+    repeated: dict = field(default_factory=dict)  # keyword: [(line, value)]
+    rows: list = field(default_factory=list)
+
+    def fail(self, line, message):
+        raise DescriptionError(self.path, line, message)
+
+    def header(self, keyword):
+        if keyword not in self.headers:
+            self.fail(0, f"no '{keyword}' line")
+        return self.headers[keyword][1]
+
+    def place(self, row):
+        """The row's place as the generated code names it: path:line."""
+        return f"{self.path.as_posix()}:{row.line}"
+
+
+def read_table(path, shown_path, header_keywords, columns, repeatable=()):
+    """The table of one file. header_keywords: the header lines it may have once, repeatable:
+    those it may have several times; columns: how many columns a row has (a range (least,
+    most) when the last ones may be left out)."""
+    table = Table(Path(shown_path))
+    least, most = columns if isinstance(columns, tuple) else (columns, columns)
+    in_rows = False
+    for line, text in logical_lines(Path(path)):
+        if in_rows:
+            cells = [cell.strip() for cell in text.split("|")]
+            if not least <= len(cells) <= most:
+                table.fail(line, f"a row has {least} to {most} columns, not {len(cells)}"
+                           if least != most else f"a row has {least} columns, not {len(cells)}")
+            table.rows.append(Row(line, cells))
+        elif text == "rows":
+            in_rows = True
+        else:
+            keyword, _, value = text.partition(" ")
+            if keyword in repeatable:
+                table.repeated.setdefault(keyword, []).append((line, value.strip()))
+                continue
+            if keyword not in header_keywords:
+                table.fail(line, f"unknown header line '{text}'")
+            if keyword in table.headers:
+                table.fail(line, f"a second '{keyword}' line")
+            table.headers[keyword] = (line, value.strip())
+    if not in_rows:
+        table.fail(0, "no 'rows' line")
+    return table
+
+
+def split_list(text):
+    """The items of a comma-separated list; '-' is the empty list."""
+    if text == "-":
+        return []
+    return [item.strip() for item in text.split(",")]
+
+
+def parse_call(table, row, text):
+    """A call written `Name(value, value)`: (name, [value texts])."""
+    match = re.match(r"^([A-Za-z_][A-Za-z0-9_]*)\((.*)\)$", text)
+    if not match:
+        table.fail(row.line, f"'{text}' is not a call of the form Name(value, ...)")
+    values = match.group(2).strip()
+    return match.group(1), ([value.strip() for value in values.split(",")] if values else [])
