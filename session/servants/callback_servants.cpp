@@ -29,13 +29,24 @@ void AnnotationSaveEventIfImpl::Report(const char* eventWord,
                                        const yu::SmartPtr<AnnoSetTableEntry>& entry,
                                        const yu::Symbol& text,
                                        const yu::SmartPtr<AsyncEvent>& event) {
+    // The viewer's operation waits for its event: it is completed also when asking for the
+    // entry's name fails.
+    const auto complete = [&event] {
+        if (event) {
+            event->Complete();
+        }
+    };
     if (const auto owner = m_owner.Get()) {
-        const yu::Symbol name = entry ? entry->GetName() : yu::Symbol::EMPTY;
+        yu::Symbol name;
+        try {
+            name = entry ? entry->GetName() : yu::Symbol::EMPTY;
+        } catch (...) {
+            complete();
+            throw;
+        }
         owner->OnAnnotationEvents(yu::Symbol(eventWord), name, text, m_requestId);
     }
-    if (event) {
-        event->Complete();
-    }
+    complete();
 }
 
 PropertyRequestImpl::PropertyRequestImpl() { AddReference(); }
