@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "host/api/export.h"
 #include "host/facade/quarn_manager.h"
+#include "host/module/session_functions.h"
 #include "session/events/exception_safe_queue.h"
 #include "yom/exchange.h"
 #include "yom/managed_object.h"
@@ -183,15 +183,10 @@ void Session::ReleaseActorsAndExchange() noexcept {
 
 }  // namespace host
 
-extern "C" {
-
-QUARNIF_API lmlib::QuarnManager* QUARNIF_CALL ctrlStarted(void* cookie, void*,
-                                                          bool constructionFlag) {
+lmlib::QuarnManager* QUARNIF_CALL ctrlStarted(void* cookie, void*, bool constructionFlag) {
     return host::Session::Instance().StartControl(cookie, constructionFlag);
 }
 
-QUARNIF_API bool QUARNIF_CALL ctrlStopped(lmlib::QuarnManager* handle) {
+bool QUARNIF_CALL ctrlStopped(lmlib::QuarnManager* handle) {
     return host::Session::Instance().StopControl(handle);
 }
-
-}  // extern "C"
