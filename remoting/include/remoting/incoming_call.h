@@ -71,10 +71,6 @@ class IncomingCall {
     void RejectTag();
 
   private:
-    template <class Parameter>
-    static constexpr bool kIsOutput = std::is_lvalue_reference_v<Parameter> &&
-                                      !std::is_const_v<std::remove_reference_t<Parameter>>;
-
     template <class Interface, class Result, class... Parameters>
     bool ReadAndCall(Interface& servant, Result (Interface::*operation)(Parameters...),
                      CallMode mode) {

@@ -2,7 +2,6 @@
 // them, its overloads keep their own tags, and a reply is read out-parameters first and the
 // Boolean last, so that a reply ending early fails after the values before the end were kept.
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "lmkapp/zeda_engine.h"
 #include "peer_suite.h"
 #include "remoting/call.h"
+#include "yom/error.h"
 #include "yom/proxy_object.h"
 
 namespace interfaces_test {
@@ -121,7 +121,8 @@ TEST_F(ZedaEngineCalls, AReplyThatEndsEarlyFailsAfterTheValuesBeforeTheEnd) {
         remoting::CallRemote<bool>(proxy, kGetViewPortName, remoting::kTwoWay, std::int32_t{2},
                                    name, number, flag);
         ADD_FAILURE() << "the short reply was accepted";
-    } catch (const std::runtime_error& error) {
+    } catch (const remoting::ReplyError& error) {
+        EXPECT_EQ(error.Kind(), yom::ErrorKind::BadReply);
         EXPECT_STREQ(error.what(), "ProtocolError extracting return value");
     }
 

@@ -10,7 +10,7 @@ def interface_header(interface):
     headers = {"remoting/interface.h"} | type_headers(own_types)
     headers |= {header_path(base.name) for base in interface.bases}
     if interface.served:
-        headers.add("remoting/local_dispatch.h")
+        headers.add("yom/message.h")
     known = {interface.name} | {base.name for base in interface.bases}
     handles = {v.name for v in own_types if v.is_handle()} - known
     body = _class_declaration(interface)

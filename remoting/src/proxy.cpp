@@ -1,9 +1,23 @@
-#include <stdexcept>
-#include <string>
+// The out-of-line half of the proxies: what they answer about their interface, the messages
+// they refuse and the failure of a reply that cannot be read.
 
 #include "remoting/proxy.h"
 
+#include <stdexcept>
+#include <string>
+
+#include "remoting/call.h"
+
 namespace remoting {
+
+ReplyError::ReplyError()
+    : yom::Error(yom::ErrorKind::BadReply, "ProtocolError extracting return value") {}
+
+ReplyError::~ReplyError() = default;
+
+void ThrowReplyError() {
+    throw ReplyError();
+}
 
 std::int16_t BaseClassOffsetByName(const InterfaceInfo& info, const yu::Symbol& name) {
     for (int index = 0; index < info.class_count; ++index) {
