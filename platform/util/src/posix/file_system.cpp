@@ -6,10 +6,39 @@
 
 #include <cerrno>
 
-#include "temp_names.h"
+#include "file_system_calls.h"
 #include "yp/environment.h"
 
 namespace yu {
+
+namespace detail {
+namespace {
+
+Creation AfterFailure() {
+    return errno == EEXIST ? Creation::NameTaken : Creation::Failed;
+}
+
+}  // namespace
+
+Creation CreatePrivateFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0) {
+        return AfterFailure();
+    }
+    ::chmod(path.c_str(), 0700);  // whatever the umask
+    return Creation::Created;
+}
+
+Creation CreateNewFile(const std::string& path) {
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return AfterFailure();
+    }
+    ::close(descriptor);
+    return Creation::Created;
+}
+
+}  // namespace detail
 
 std::string FileSystem::GetTempDirectory() {
     std::string directory = yp::Environment::Get("TMPDIR");
@@ -22,48 +51,6 @@ std::string FileSystem::GetTempDirectory() {
         directory.pop_back();
     }
     return directory;
-}
-
-std::string FileSystem::MkTempDir(const std::string& prefix) {
-    if (!detail::IsSafeNamePart(prefix)) {
-        return std::string();
-    }
-    const std::string base = GetTempDirectory() + "/" + prefix;
-    for (int attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
-        const std::string path = base + detail::RandomNamePart();
-        if (::mkdir(path.c_str(), 0700) == 0) {
-            ::chmod(path.c_str(), 0700);
-            return path;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    return std::string();
-}
-
-std::string FileSystem::MkTempFile(const char* directory, const std::string& prefix,
-                                   const std::string& suffix) {
-    if (!detail::IsSafeNamePart(prefix) || !detail::IsSafeNamePart(suffix)) {
-        return std::string();
-    }
-    std::string folder = directory && *directory ? std::string(directory) : GetTempDirectory();
-    if (folder.back() != '/') {
-        folder += '/';
-    }
-    for (int attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
-        const std::string path = folder + detail::TempFileName(prefix, suffix);
-        const int descriptor =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (descriptor >= 0) {
-            ::close(descriptor);
-            return path;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    return std::string();
 }
 
 bool FileSystem::Unlink(const std::string& path, bool missingIsSuccess) {
