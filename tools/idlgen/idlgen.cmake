@@ -83,12 +83,15 @@ function(_quarn_generate_set set)
   set(table ${output}/src/${set}_descriptors.cpp)
   file(GLOB generator ${QUARN_IDLGEN_DIR}/idlgen.py ${QUARN_IDLGEN_DIR}/idlgen/*.py)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  find_program(QUARN_CLANG_FORMAT clang-format REQUIRED)
+  set(style ${CMAKE_SOURCE_DIR}/.clang-format)
   add_custom_command(
     OUTPUT ${stamp}
     BYPRODUCTS ${sources} ${table}
     COMMAND ${Python3_EXECUTABLE} ${QUARN_IDLGEN_DIR}/idlgen.py --set ${set} --output ${output}
-            --source-root ${CMAKE_SOURCE_DIR} --stamp ${stamp} ${descriptions}
-    DEPENDS ${descriptions} ${generator}
+            --source-root ${CMAKE_SOURCE_DIR} --stamp ${stamp} --clang-format ${QUARN_CLANG_FORMAT}
+            --style ${style} ${descriptions}
+    DEPENDS ${descriptions} ${generator} ${style}
     COMMENT "Generating the ${set} interfaces"
     VERBATIM)
   add_custom_target(quarn_generate_${set} DEPENDS ${stamp})
