@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "remoting/quarn_descriptors.h"
-#include "scenario_error.h"
+#include "scenario.h"
 
 namespace viewer {
 

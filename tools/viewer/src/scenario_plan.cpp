@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "interface_tables.h"
-#include "scenario_error.h"
+#include "scenario.h"
 #include "value_binding.h"
 
 namespace viewer {

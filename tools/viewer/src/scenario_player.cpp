@@ -1,12 +1,14 @@
 #include "scenario_player.h"
 
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
+#include "call_log.h"
 #include "interface_tables.h"
-#include "log_lines.h"
 #include "peer_call.h"
-#include "scenario_error.h"
+#include "scenario.h"
 #include "value_binding.h"
 #include "value_codec.h"
 #include "yom/directory.h"
@@ -14,6 +16,19 @@
 #include "yom/proxy_object.h"
 
 namespace viewer {
+
+// The stand-in's root object: it manages the stand-in's objects and receives its time-outs.
+class ViewerRoot final : public yom::ManagedObject {
+  public:
+    using TimeoutHandler = std::function<void(std::int64_t)>;
+
+    explicit ViewerRoot(TimeoutHandler onTimeout) : m_onTimeout(std::move(onTimeout)) {}
+
+    void HandleTimeoutEvent(std::int64_t timeoutId) override { m_onTimeout(timeoutId); }
+
+  private:
+    TimeoutHandler m_onTimeout;
+};
 
 using remoting::ValueKind;
 

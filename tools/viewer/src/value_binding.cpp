@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "interface_tables.h"
-#include "scenario_error.h"
+#include "scenario.h"
 
 namespace viewer {
 
