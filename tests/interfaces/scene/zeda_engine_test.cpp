@@ -10,6 +10,7 @@
 #include "lmkapp/zeda_engine.h"
 #include "peer_suite.h"
 #include "remoting/call.h"
+#include "support/stand_in_objects.h"
 #include "yom/error.h"
 #include "yom/proxy_object.h"
 
@@ -21,18 +22,16 @@ class ZedaEngineCalls : public PeerSuite<ZedaEngineCalls> {
     // The viewer handles CloseFile by calling back a visitor of this process, which "keeper"
     // kept, and waits for that call's answer.
     static std::string Scenario() {
-        return R"(object zeda lmkapp::ZedaEngine
-object keeper lmkapp::Structure
-object group lmkapp::PropertyGroupInfo
-answer zeda GetViewPortName -> "front" 3 false
+        return support::ObjectBlock({
+                   {"zeda", "lmkapp::ZedaEngine"},
+                   {"keeper", "lmkapp::Structure"},
+                   {"group", "lmkapp::PropertyGroupInfo", support::Publish::Never},
+               }) +
+               R"(answer zeda GetViewPortName -> "front" 3 false
 answer zeda GetObjectTip__IS__OS -> "by name" true
 answer zeda GetObjectTip__Il__IS__OS -> "by index" false
 answer zeda SetObjectTip__IS__IS -> true
 answer zeda SetObjectTipStyle__IS__Is__Is__Is__Is__Is -> true
-at start
-    publish zeda "zeda"
-    publish keeper "keeper"
-end
 on keeper Visit__IRlmkapp::PropertyGroupInfoVisitor
     keep probe $0
 end
