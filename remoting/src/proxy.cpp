@@ -20,8 +20,8 @@ void ThrowReplyError() {
 }
 
 std::int16_t BaseClassOffsetByName(const InterfaceInfo& info, const yu::Symbol& name) {
-    for (int index = 0; index < info.class_count; ++index) {
-        if (name == info.class_names[index]) {
+    for (int index = 0; index < info.classCount; ++index) {
+        if (name == info.classNames[index]) {
             return static_cast<std::int16_t>(index);
         }
     }
@@ -29,25 +29,25 @@ std::int16_t BaseClassOffsetByName(const InterfaceInfo& info, const yu::Symbol& 
 }
 
 int GetBaseClassParent(const InterfaceInfo& info, int index) {
-    return index >= 1 && index < info.class_count ? 0 : -1;
+    return index >= 1 && index < info.classCount ? 0 : -1;
 }
 
 yu::Symbol GetBaseClass(const InterfaceInfo& info, int index) {
-    return index >= 0 && index < info.class_count ? yu::Symbol(info.class_names[index])
-                                                  : yu::Symbol::EMPTY;
+    return index >= 0 && index < info.classCount ? yu::Symbol(info.classNames[index])
+                                                 : yu::Symbol::EMPTY;
 }
 
 yu::Symbol GetMethodName(const InterfaceInfo& info, int position) {
-    return position >= 0 && position < info.method_count ? *info.methods[position].selector
-                                                         : yu::Symbol::EMPTY;
+    return position >= 0 && position < info.methodCount ? *info.methods[position].selector
+                                                        : yu::Symbol::EMPTY;
 }
 
 int GetMethodTag(const InterfaceInfo& info, int position) {
-    return position >= 0 && position < info.method_count ? info.methods[position].tag : -1;
+    return position >= 0 && position < info.methodCount ? info.methods[position].tag : -1;
 }
 
 void RefuseProxyMessage(const InterfaceInfo& info) {
-    throw std::runtime_error(std::string("Protocol Error:") + info.proxy_class_name +
+    throw std::runtime_error(std::string("Protocol Error:") + info.proxyClassName +
                              "::HandleMessage(const yom::MessagePtr&) called.");
 }
 

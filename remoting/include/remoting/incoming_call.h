@@ -25,7 +25,7 @@ namespace remoting {
 // The file's tracer and the dispatch's name, e.g. "lmkapp::AsyncEventIfLocalImpl".
 struct DispatchInfo {
     const yp::LMTracer& tracer;
-    const char* dispatch_name;
+    const char* dispatchName;
 };
 
 // The error line of a refused message: the step's text, the number as a signed 16-bit value and
