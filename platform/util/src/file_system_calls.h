@@ -1,7 +1,9 @@
 #pragma once
 
-// What each platform's file_system.cpp gives the common half, ../file_system.cpp.
+// What each platform's file_system.cpp gives the rest of the library: the calls that create
+// files and folders.
 
+#include <cstdio>
 #include <string>
 
 namespace yu::detail {
@@ -19,3 +21,10 @@ Creation CreatePrivateFolder(const std::string& path);
 Creation CreateNewFile(const std::string& path);
 
 }  // namespace yu::detail
+
+namespace yp::detail {
+
+// Opens a trace file for appending, creating it readable by its owner only; null on failure.
+std::FILE* OpenTraceFile(const std::string& path);
+
+}  // namespace yp::detail

@@ -53,3 +53,11 @@ bool FileSystem::Unlink(const std::string& path, bool missingIsSuccess) {
 }
 
 }  // namespace yu
+
+namespace yp::detail {
+
+std::FILE* OpenTraceFile(const std::string& path) {
+    return ::_wfopen(ToWide(path).c_str(), L"ab");
+}
+
+}  // namespace yp::detail
