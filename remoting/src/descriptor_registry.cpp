@@ -20,7 +20,7 @@ const Descriptor* FindByName(const Descriptor* const* list, std::size_t count,
 }  // namespace
 
 const MethodDescriptor* InterfaceDescriptor::FindMethod(int tag) const {
-    const MethodDescriptor* end = methods + method_count;
+    const MethodDescriptor* end = methods + methodCount;
     const MethodDescriptor* found =
         std::lower_bound(methods, end, tag,
                          [](const MethodDescriptor& method, int key) { return method.tag < key; });

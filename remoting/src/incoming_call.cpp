@@ -5,8 +5,8 @@ namespace remoting {
 void TraceRefusal(const DispatchInfo& info, const char* text, std::uint16_t number) {
     yp::TraceFormatter line = info.tracer(yp::TraceType::Error);
     if (line) {
-        line << text << static_cast<std::int16_t>(number) << "for interface \""
-             << info.dispatch_name << "\".\n";
+        line << text << static_cast<std::int16_t>(number) << "for interface \"" << info.dispatchName
+             << "\".\n";
     }
 }
 

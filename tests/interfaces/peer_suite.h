@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/host_exchange.h"
+#include "support/stand_in_objects.h"
 #include "support/viewer_log.h"
 #include "support/viewer_process.h"
 #include "yom/managed_object.h"
@@ -66,14 +67,7 @@ class PeerSuite : public ::testing::Test {
     // does not appear in time or the viewer has ended.
     template <class Interface>
     static yu::SmartPtr<Interface> Published(const std::string& name) {
-        for (int waited = 0; waited < kTimeoutMs && s_viewer->WaitForExit(0) < 0; waited += 100) {
-            const yu::SmartPtr<yom::ManagedObject> object =
-                s_host->WaitForObject(Interface::InterfaceName().str(), name, 100);
-            if (object) {
-                return yu::SmartPtr<Interface>(dynamic_cast<Interface*>(object.get()));
-            }
-        }
-        return nullptr;
+        return support::Published<Interface>(*s_host, *s_viewer, name, kTimeoutMs);
     }
 
     // Puts a servant of this process under the host's management, so that it can travel as a

@@ -83,7 +83,7 @@ bool DecodeHandle(remoting::Reading& in, const char* interfaceName, std::string&
 bool DecodeRecord(remoting::Reading& in, const char* name, std::string& text) {
     const remoting::RecordDescriptor* record = remoting::FixtureDescriptors().FindRecord(name);
     text += "{";
-    for (int index = 0; index < record->field_count; ++index) {
+    for (int index = 0; index < record->fieldCount; ++index) {
         if (index > 0) {
             text += ",";
         }
@@ -122,9 +122,9 @@ bool DecodeElement(remoting::Reading& in, const remoting::ValueDescriptor& type,
         case ValueKind::Enum:
             return DecodeScalar<std::uint32_t>(in, text);
         case ValueKind::Handle:
-            return DecodeHandle(in, type.type_name, text);
+            return DecodeHandle(in, type.typeName, text);
         case ValueKind::Record:
-            return DecodeRecord(in, type.type_name, text);
+            return DecodeRecord(in, type.typeName, text);
         case ValueKind::DPoint3D:
             return DecodeComposite(in, text, &RenderPoint);
         case ValueKind::DVec3:
@@ -174,8 +174,8 @@ void WriteCannedElement(remoting::Writing& out, const remoting::ValueDescriptor&
             return out.helper->PushHandleValue(object, 0, out.writer);
         case ValueKind::Record: {
             const remoting::RecordDescriptor* record =
-                remoting::FixtureDescriptors().FindRecord(type.type_name);
-            for (int index = 0; index < record->field_count; ++index) {
+                remoting::FixtureDescriptors().FindRecord(type.typeName);
+            for (int index = 0; index < record->fieldCount; ++index) {
                 WriteCannedValue(out, record->fields[index].type, object);
             }
             return;

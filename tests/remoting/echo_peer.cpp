@@ -48,7 +48,7 @@ class Echo : public yom::ManagedObject {
             yom::PrepMessageForReturnBadTag(message);
             return;
         }
-        if (!method->two_way) {
+        if (!method->twoWay) {
             m_lastNotice = std::string(method->selector) + " " + decoded;
             return;
         }
@@ -64,7 +64,7 @@ class Echo : public yom::ManagedObject {
                        yom::Helper& helper, std::string& decoded) {
         yom::MessageReader reader(message);
         remoting::Reading in{reader, &helper, message->Size()};
-        for (int index = 0; index < method.param_count; ++index) {
+        for (int index = 0; index < method.paramCount; ++index) {
             if (method.params[index].out) {
                 continue;
             }
@@ -90,7 +90,7 @@ class Echo : public yom::ManagedObject {
         } else if (std::strcmp(method.selector, "GetPairOneShort__Ol__Ol") == 0) {
             remoting_test::WriteCannedValue(out, method.params[0].type, base);
         } else {
-            for (int index = 0; index < method.param_count; ++index) {
+            for (int index = 0; index < method.paramCount; ++index) {
                 remoting_test::WriteCannedValue(out, method.params[index].type, base);
             }
             remoting_test::WriteCannedValue(out, method.result, base);

@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "descriptor_values.h"
 #include "fixture/everything.h"
 #include "local_servants.h"
+#include "remoting/call.h"
 #include "yom/directory.h"
+#include "yom/error.h"
 #include "yom/exchange.h"
 #include "yom/message_queue.h"
 #include "yp/lm_info.h"
@@ -243,7 +244,10 @@ TEST_F(Encoding, AReplyOneValueShortThrowsAfterTheEarlierOutputs) {
     try {
         Peer().GetPairOneShort(first, second);
         ADD_FAILURE() << "no protocol error";
-    } catch (const std::runtime_error& error) {
+    } catch (const yom::Error& error) {
+        // A guard tells it from the messaging library's failures by its kind.
+        EXPECT_EQ(error.Kind(), yom::ErrorKind::BadReply);
+        EXPECT_NE(dynamic_cast<const remoting::ReplyError*>(&error), nullptr);
         EXPECT_STREQ(error.what(), "ProtocolError extracting return value");
     }
     EXPECT_EQ(first, canned::kInt32);
@@ -251,7 +255,7 @@ TEST_F(Encoding, AReplyOneValueShortThrowsAfterTheEarlierOutputs) {
 }
 
 TEST_F(Encoding, ACountLargerThanTheReplyCanHoldFailsBeforeAllocating) {
-    EXPECT_THROW(Peer().GetOversizedTexts(), std::runtime_error);
+    EXPECT_THROW(Peer().GetOversizedTexts(), remoting::ReplyError);
     EXPECT_EQ(Peer().GetTexts().size(), 2u);
 }
 

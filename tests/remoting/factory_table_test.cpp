@@ -43,7 +43,7 @@ TEST(FactoryTable, EveryDescribedInterfaceHasItsFactoryWithItsSortedMethods) {
         SCOPED_TRACE(interface.name);
         yom::ProxyFactory& factory = FactoryOf(interface.name);
         EXPECT_EQ(factory.GetInterfaceName(), interface.name);
-        ASSERT_EQ(factory.GetMethodCount(), interface.method_count);
+        ASSERT_EQ(factory.GetMethodCount(), interface.methodCount);
         std::string previous;
         for (int position = 0; position < factory.GetMethodCount(); ++position) {
             const std::string selector = factory.GetMethodName(position).str();
@@ -282,7 +282,7 @@ TEST(ProxyAnswers, BaseClassQuestionsFollowTheInterfaceAndItsBases) {
         SCOPED_TRACE(interface.name);
         const yu::SmartPtr<yom::ProxyObject> proxy = NewProxy(interface.name);
         ASSERT_TRUE(proxy);
-        const int classes = interface.base_count + 1;
+        const int classes = interface.baseCount + 1;
         EXPECT_EQ(proxy->GetBaseClassCount(), classes);
         EXPECT_EQ(proxy->BaseClassOffsetByName(interface.name), 0);
         EXPECT_EQ(proxy->GetBaseClass(0), interface.name);

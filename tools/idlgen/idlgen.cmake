@@ -55,19 +55,27 @@ endfunction()
 # quarn_link_interfaces(<target> [SET <set>])
 #
 # Links <target> with the remoting machinery, every interface library of the set and the set's
-# descriptor tables. Call it after the folders of the set have been added.
+# descriptor tables. Call it after the folders of the set have been added: a call before any of
+# them stops the configuration, and so does, at its end, a call that missed some of them.
 function(quarn_link_interfaces target)
   cmake_parse_arguments(ARG "" "SET" "" ${ARGN})
   if(NOT ARG_SET)
     set(ARG_SET quarn)
   endif()
   get_property(libraries GLOBAL PROPERTY QUARN_IDL_${ARG_SET}_LIBRARIES)
+  if(NOT libraries)
+    message(FATAL_ERROR "quarn_link_interfaces(${target}): the set ${ARG_SET} has no interfaces "
+                        "yet; add the folders of its descriptions before this one")
+  endif()
   target_link_libraries(${target} PRIVATE quarn_remoting_runtime ${libraries}
                                           ${ARG_SET}_interface_descriptors)
+  list(LENGTH libraries linked)
+  set_property(GLOBAL APPEND PROPERTY QUARN_IDL_${ARG_SET}_LINKED "${target}:${linked}")
 endfunction()
 
 # The one generator run of a set, once every folder has added its descriptions.
 function(_quarn_generate_set set)
+  _quarn_check_links(${set})
   get_property(descriptions GLOBAL PROPERTY QUARN_IDL_${set}_DESCRIPTIONS)
   get_property(sources GLOBAL PROPERTY QUARN_IDL_${set}_SOURCES)
   set(output ${CMAKE_BINARY_DIR}/generated/${set})
@@ -75,12 +83,15 @@ function(_quarn_generate_set set)
   set(table ${output}/src/${set}_descriptors.cpp)
   file(GLOB generator ${QUARN_IDLGEN_DIR}/idlgen.py ${QUARN_IDLGEN_DIR}/idlgen/*.py)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  find_program(QUARN_CLANG_FORMAT clang-format REQUIRED)
+  set(style ${CMAKE_SOURCE_DIR}/.clang-format)
   add_custom_command(
     OUTPUT ${stamp}
     BYPRODUCTS ${sources} ${table}
     COMMAND ${Python3_EXECUTABLE} ${QUARN_IDLGEN_DIR}/idlgen.py --set ${set} --output ${output}
-            --source-root ${CMAKE_SOURCE_DIR} --stamp ${stamp} ${descriptions}
-    DEPENDS ${descriptions} ${generator}
+            --source-root ${CMAKE_SOURCE_DIR} --stamp ${stamp} --clang-format ${QUARN_CLANG_FORMAT}
+            --style ${style} ${descriptions}
+    DEPENDS ${descriptions} ${generator} ${style}
     COMMENT "Generating the ${set} interfaces"
     VERBATIM)
   add_custom_target(quarn_generate_${set} DEPENDS ${stamp})
@@ -91,4 +102,20 @@ function(_quarn_generate_set set)
   target_link_libraries(${set}_interface_descriptors PUBLIC quarn_remoting_runtime)
   quarn_warnings(${set}_interface_descriptors)
   add_dependencies(${set}_interface_descriptors quarn_generate_${set})
+endfunction()
+
+# Every target that quarn_link_interfaces linked with the set got all of its libraries.
+function(_quarn_check_links set)
+  get_property(libraries GLOBAL PROPERTY QUARN_IDL_${set}_LIBRARIES)
+  list(LENGTH libraries all)
+  get_property(links GLOBAL PROPERTY QUARN_IDL_${set}_LINKED)
+  foreach(link ${links})
+    string(REPLACE ":" ";" link ${link})
+    list(GET link 0 target)
+    list(GET link 1 linked)
+    if(linked LESS all)
+      message(FATAL_ERROR "quarn_link_interfaces(${target}) ran before every folder of the set "
+                          "${set} was added: it links ${linked} of its ${all} interface libraries")
+    endif()
+  endforeach()
 endfunction()

@@ -8,6 +8,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from idlgen.errors import DescriptionError  # noqa: E402
+from idlgen.formatting import format_cpp  # noqa: E402
 from idlgen.generate import generated_files, write_files  # noqa: E402
 
 
@@ -17,6 +18,8 @@ def main():
     parser.add_argument("--output", required=True, help="folder for include/ and src/")
     parser.add_argument("--source-root", help="descriptions are named relative to this folder")
     parser.add_argument("--stamp", help="file touched after a successful run")
+    parser.add_argument("--clang-format", required=True, help="the clang-format program")
+    parser.add_argument("--style", required=True, help="the project's .clang-format file")
     parser.add_argument("descriptions", nargs="+", help=".iface and .types files")
     arguments = parser.parse_args()
     try:
@@ -24,7 +27,7 @@ def main():
     except DescriptionError as error:
         print(f"idlgen: {error}", file=sys.stderr)
         return 1
-    write_files(files, arguments.output)
+    write_files(format_cpp(files, arguments.clang_format, arguments.style), arguments.output)
     if arguments.stamp:
         Path(arguments.stamp).touch()
     return 0

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <set>
 
+#include "file_system_calls.h"
 #include "stream_trace_sink.h"
 #include "trace_config.h"
-#include "trace_file.h"
 #include "yp/tracer.h"
 
 namespace yp {

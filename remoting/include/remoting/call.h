@@ -2,7 +2,7 @@
 
 // The outgoing call that every proxy method makes: one message with the "I" values in selector
 // order and, for a two-way call with outputs, the "O" values and then the result read back from
-// the reply in the same message.
+// the reply in the same message. Only generated proxies call it; host code calls their methods.
 
 #include <optional>
 #include <type_traits>
@@ -10,6 +10,7 @@
 
 #include "remoting/call_mode.h"
 #include "remoting/value_codec.h"
+#include "yom/error.h"
 #include "yom/helper.h"
 #include "yom/message.h"
 #include "yom/message_reader.h"
@@ -18,16 +19,20 @@
 
 namespace remoting {
 
-// An argument passed as a non-constant lvalue is an "O" parameter: the reply fills it. Every
-// other argument is an "I" parameter and is written.
-template <class Argument>
-constexpr bool kIsOutput =
-    std::is_lvalue_reference_v<Argument> && !std::is_const_v<std::remove_reference_t<Argument>>;
+// A reply that lacks a value that its call reads, or holds one of another type. Its kind is
+// yom::ErrorKind::BadReply and its text "ProtocolError extracting return value", so that a guard
+// tells it from the messaging library's failures by kind alone.
+class ReplyError final : public yom::Error {
+  public:
+    ReplyError();
+    ~ReplyError() override;
+};
 
 template <class... Values>
 constexpr bool kNeedsHelper = (NeedsHelper<std::decay_t<Values>>::value || ...);
 
-[[noreturn]] void ThrowReplyProtocolError();
+// Out of line, so that the thousand proxy methods share one throw.
+[[noreturn]] void ThrowReplyError();
 
 template <class Argument>
 void WriteInput(Writing& out, const Argument& argument, std::false_type /*output*/) {
@@ -46,8 +51,8 @@ bool ReadOutput(Reading&, const Argument&, std::false_type /*output*/) {
 }
 
 // Sends the call with the tag and mode and returns its result (Result void: none). A reply that
-// lacks a value throws std::runtime_error "ProtocolError extracting return value"; the outputs
-// read before it keep their new values. What the messaging library throws passes unchanged.
+// lacks a value throws ReplyError; the outputs read before it keep their new values. What the
+// messaging library throws (yom::Error) passes unchanged.
 template <class Result, class... Arguments>
 Result CallRemote(yom::ProxyObject& proxy, int tag, CallMode mode, Arguments&&... arguments) {
     constexpr bool kHasResult = !std::is_void_v<Result>;
@@ -73,11 +78,11 @@ Result CallRemote(yom::ProxyObject& proxy, int tag, CallMode mode, Arguments&&..
         const bool outputsRead =
             (ReadOutput(in, arguments, std::bool_constant<kIsOutput<Arguments>>()) && ...);
         if (!outputsRead) {
-            ThrowReplyProtocolError();
+            ThrowReplyError();
         }
         if constexpr (kHasResult) {
             if (!Read(in, result)) {
-                ThrowReplyProtocolError();
+                ThrowReplyError();
             }
         }
     }

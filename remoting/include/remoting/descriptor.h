@@ -36,7 +36,7 @@ struct ValueDescriptor {
     ValueKind kind;
     bool sequence;
     // The interface of a handle, the enumeration or the record; null for other kinds.
-    const char* type_name;
+    const char* typeName;
 };
 
 struct ParamDescriptor {
@@ -47,20 +47,20 @@ struct ParamDescriptor {
 struct MethodDescriptor {
     int tag;
     const char* selector;
-    bool two_way;
+    bool twoWay;
     ValueDescriptor result;
     const ParamDescriptor* params;  // in selector order
-    int param_count;
+    int paramCount;
 };
 
 struct InterfaceDescriptor {
     const char* name;
     const char* const* bases;  // in declaration order
-    int base_count;
+    int baseCount;
     bool served;  // the library serves it: calls of it come from the viewer
     // Every method, the bases' included, in tag order, with this interface's tags.
     const MethodDescriptor* methods;
-    int method_count;
+    int methodCount;
 
     // The method with the tag, or null.
     const MethodDescriptor* FindMethod(int tag) const;
@@ -74,7 +74,7 @@ struct FieldDescriptor {
 struct RecordDescriptor {
     const char* name;
     const FieldDescriptor* fields;  // in wire order
-    int field_count;
+    int fieldCount;
 };
 
 // The interfaces and records of one set of descriptions, each list sorted by name.

@@ -25,7 +25,7 @@ namespace remoting {
 // The file's tracer and the dispatch's name, e.g. "lmkapp::AsyncEventIfLocalImpl".
 struct DispatchInfo {
     const yp::LMTracer& tracer;
-    const char* dispatch_name;
+    const char* dispatchName;
 };
 
 // The error line of a refused message: the step's text, the number as a signed 16-bit value and
@@ -71,10 +71,6 @@ class IncomingCall {
     void RejectTag();
 
   private:
-    template <class Parameter>
-    static constexpr bool kIsOutput = std::is_lvalue_reference_v<Parameter> &&
-                                      !std::is_const_v<std::remove_reference_t<Parameter>>;
-
     template <class Interface, class Result, class... Parameters>
     bool ReadAndCall(Interface& servant, Result (Interface::*operation)(Parameters...),
                      CallMode mode) {

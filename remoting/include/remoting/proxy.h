@@ -24,13 +24,13 @@ struct MethodEntry {
 
 // What a proxy and its factory answer about their interface.
 struct InterfaceInfo {
-    const char* proxy_class_name;
+    const char* proxyClassName;
     // The interface's name text, then its base interfaces' in declaration order.
-    const char* const* class_names;
-    int class_count;
+    const char* const* classNames;
+    int classCount;
     // The selectors of the interface and its bases in ascending byte order.
     const MethodEntry* methods;
-    int method_count;
+    int methodCount;
 };
 
 std::int16_t BaseClassOffsetByName(const InterfaceInfo& info, const yu::Symbol& name);
@@ -53,7 +53,7 @@ class Proxy : public Interface, public yom::ProxyObject {
     std::int16_t BaseClassOffsetByName(const yu::Symbol& name) const override {
         return remoting::BaseClassOffsetByName(Info, name);
     }
-    int GetBaseClassCount() const override { return Info.class_count; }
+    int GetBaseClassCount() const override { return Info.classCount; }
     int GetBaseClassParent(int index) const override {
         return remoting::GetBaseClassParent(Info, index);
     }
@@ -114,7 +114,7 @@ class ProxyFactoryOf : public yom::ProxyFactory {
         storage.Release();
         return proxy;
     }
-    int GetMethodCount() const override { return Info.method_count; }
+    int GetMethodCount() const override { return Info.methodCount; }
     yu::Symbol GetMethodName(int position) const override {
         return remoting::GetMethodName(Info, position);
     }

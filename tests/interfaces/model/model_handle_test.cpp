@@ -19,6 +19,7 @@
 #include "lmkapp/view.h"
 #include "lmkapp/world.h"
 #include "peer_suite.h"
+#include "support/stand_in_objects.h"
 
 namespace interfaces_test {
 namespace {
@@ -26,22 +27,24 @@ namespace {
 class ModelHandles : public PeerSuite<ModelHandles> {
   public:
     static std::string Scenario() {
-        return R"(object shapes lmkapp::World
-object drawings lmkapp::World
-object images lmkapp::World
-object foreign lmkapp::World
-object idle lmkapp::World
-object view lmkapp::ShapeView
-object drawing lmkapp::DrawingView
-object image lmkapp::ImageView
-object tree lmkapp::Tree
-object inst lmkapp::Instance
-object parts lmkapp::ComponentInstance
-object entry lmkapp::AnnoSetTableEntry
-object drawingsource lmkapp::DrawingSource
-object imagesource lmkapp::ImageSource
-object selection lmkapp::SelectionController
-answer shapes GetActiveView -> @view
+        return support::ObjectBlock({
+                   {"shapes", "lmkapp::World"},
+                   {"drawings", "lmkapp::World"},
+                   {"images", "lmkapp::World"},
+                   {"foreign", "lmkapp::World"},
+                   {"idle", "lmkapp::World"},
+                   {"view", "lmkapp::ShapeView", support::Publish::Never},
+                   {"drawing", "lmkapp::DrawingView", support::Publish::Never},
+                   {"image", "lmkapp::ImageView", support::Publish::Never},
+                   {"tree", "lmkapp::Tree"},
+                   {"inst", "lmkapp::Instance", support::Publish::Never},
+                   {"parts", "lmkapp::ComponentInstance"},
+                   {"entry", "lmkapp::AnnoSetTableEntry"},
+                   {"drawingsource", "lmkapp::DrawingSource"},
+                   {"imagesource", "lmkapp::ImageSource"},
+                   {"selection", "lmkapp::SelectionController"},
+               }) +
+               R"(answer shapes GetActiveView -> @view
 answer drawings GetActiveView -> @drawing
 answer images GetActiveView -> @image
 answer foreign GetActiveView -> @tree
@@ -54,19 +57,6 @@ answer parts GetInstances -> [@inst @tree null @inst]
 answer entry GetDrawingSource -> @tree @drawingsource
 answer entry GetImageSource -> @inst null
 answer selection GetPickPoint -> (1.5 -2 3)
-at start
-    publish shapes "shapes"
-    publish drawings "drawings"
-    publish images "images"
-    publish foreign "foreign"
-    publish idle "idle"
-    publish tree "tree"
-    publish parts "parts"
-    publish entry "entry"
-    publish drawingsource "drawingsource"
-    publish imagesource "imagesource"
-    publish selection "selection"
-end
 )";
     }
 };

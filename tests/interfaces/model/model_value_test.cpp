@@ -25,6 +25,7 @@
 #include "lmkapp/structure.h"
 #include "lmkapp/world.h"
 #include "peer_suite.h"
+#include "support/stand_in_objects.h"
 
 namespace interfaces_test {
 namespace {
@@ -32,18 +33,20 @@ namespace {
 class ModelValues : public PeerSuite<ModelValues> {
   public:
     static std::string Scenario() {
-        return R"(object orientations lmkapp::Orientations
-object view lmkapp::ShapeView
-object geometry lmkapp::Geometry
-object property lmkapp::Property
-object world lmkapp::World
-object structure lmkapp::Structure
-object parts lmkapp::ComponentInstance
-object node lmkapp::ComponentNode
-object inst lmkapp::Instance
-object selection lmkapp::SelectionController
-object item lmkapp::SelectionItem
-answer geometry GetReferences -> [("hole" 1) ("" 4294967295)]
+        return support::ObjectBlock({
+                   {"orientations", "lmkapp::Orientations"},
+                   {"view", "lmkapp::ShapeView"},
+                   {"geometry", "lmkapp::Geometry"},
+                   {"property", "lmkapp::Property"},
+                   {"world", "lmkapp::World"},
+                   {"structure", "lmkapp::Structure"},
+                   {"parts", "lmkapp::ComponentInstance"},
+                   {"node", "lmkapp::ComponentNode"},
+                   {"inst", "lmkapp::Instance"},
+                   {"selection", "lmkapp::SelectionController"},
+                   {"item", "lmkapp::SelectionItem"},
+               }) +
+               R"(answer geometry GetReferences -> [("hole" 1) ("" 4294967295)]
 answer geometry GetReferrers -> []
 answer geometry GetType -> 4000000000 false
 answer geometry GetID -> "edge-7" true
@@ -51,19 +54,6 @@ answer property GetValue -> "12 mm" false
 answer world GetModifyMarkupURL -> ""
 answer parts GetRelationship -> 4000000000
 answer inst GetAbsoluteLocation -> (1 2 3 4 5 6 7 8 9 10.5 -20 30)
-at start
-    publish orientations "orientations"
-    publish view "view"
-    publish geometry "geometry"
-    publish property "property"
-    publish world "world"
-    publish structure "structure"
-    publish parts "parts"
-    publish node "node"
-    publish inst "inst"
-    publish selection "selection"
-    publish item "item"
-end
 )";
     }
 };

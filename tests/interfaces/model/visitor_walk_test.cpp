@@ -10,6 +10,7 @@
 #include "lmkapp/structure.h"
 #include "lmkapp/view_state_type.h"
 #include "peer_suite.h"
+#include "support/stand_in_objects.h"
 
 namespace interfaces_test {
 namespace {
@@ -17,27 +18,23 @@ namespace {
 class VisitorWalk : public PeerSuite<VisitorWalk> {
   public:
     static std::string Scenario() {
-        return R"(object structure lmkapp::Structure
-object empty lmkapp::Structure
-object mixed lmkapp::Structure
-object node lmkapp::ComponentNode
-object sizes lmkapp::PropertyGroupInfo
-object colours lmkapp::PropertyGroupInfo
-object exploded lmkapp::ViewStateSource
-object custom lmkapp::ViewStateSource
-answer sizes GetName -> "Sizes"
+        return support::ObjectBlock({
+                   {"structure", "lmkapp::Structure"},
+                   {"empty", "lmkapp::Structure"},
+                   {"mixed", "lmkapp::Structure"},
+                   {"node", "lmkapp::ComponentNode"},
+                   {"sizes", "lmkapp::PropertyGroupInfo", support::Publish::Never},
+                   {"colours", "lmkapp::PropertyGroupInfo", support::Publish::Never},
+                   {"exploded", "lmkapp::ViewStateSource", support::Publish::Never},
+                   {"custom", "lmkapp::ViewStateSource", support::Publish::Never},
+               }) +
+               R"(answer sizes GetName -> "Sizes"
 answer sizes IsLoaded -> true
 answer colours GetName -> "Colours"
 answer exploded GetName -> "Exploded"
 answer exploded GetType -> 1
 answer custom GetName -> "Custom"
 answer custom GetType -> 4
-at start
-    publish structure "structure"
-    publish empty "empty"
-    publish mixed "mixed"
-    publish node "node"
-end
 on structure Visit__IRlmkapp::PropertyGroupInfoVisitor
     call $0 Visit @sizes
     repeat 2 call $0 Visit @colours

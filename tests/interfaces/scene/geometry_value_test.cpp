@@ -11,6 +11,7 @@
 #include "lmkapp/shape_source.h"
 #include "lmkapp/shape_view.h"
 #include "peer_suite.h"
+#include "support/stand_in_objects.h"
 
 namespace interfaces_test {
 namespace {
@@ -18,27 +19,21 @@ namespace {
 class GeometryValues : public PeerSuite<GeometryValues> {
   public:
     static std::string Scenario() {
-        return R"(object view lmkapp::ShapeView
-object circle annotations::Circle
-object source lmkapp::ShapeSource
-object cut lmkapp::SectionCut
-object tilted lmkapp::SectionCut
-object shape lmkapp::ShapeInstance
-answer view GetLocation -> (1 2 3 4 5 6 7 8 9 10.5 -20 30)
+        return support::ObjectBlock({
+                   {"view", "lmkapp::ShapeView"},
+                   {"circle", "annotations::Circle"},
+                   {"source", "lmkapp::ShapeSource"},
+                   {"cut", "lmkapp::SectionCut"},
+                   {"tilted", "lmkapp::SectionCut"},
+                   {"shape", "lmkapp::ShapeInstance"},
+               }) +
+               R"(answer view GetLocation -> (1 2 3 4 5 6 7 8 9 10.5 -20 30)
 answer circle GetLocation -> (2 0 0 0 2 0 0 0 2 -1 -2 -3)
 answer source GetBBox -> (4 5 6 1 2 3)
 answer cut GetPlane -> (1 2 3 0 0 1) (1 0 0) (0 1 0) true
 answer tilted GetPlane -> (1 1 1 1 2 3) (0 1 0) (0 0 1) false
 answer shape GetTransparencyOverride -> 0.25
 answer shape GetModelAnnotationColorOverride -> (0.25 0.5 0.75 0.125) false
-at start
-    publish view "view"
-    publish circle "circle"
-    publish source "source"
-    publish cut "cut"
-    publish tilted "tilted"
-    publish shape "shape"
-end
 )";
     }
 };

@@ -22,6 +22,7 @@
 #include "lmkapp/shape_view.h"
 #include "lmkapp/view.h"
 #include "peer_suite.h"
+#include "support/stand_in_objects.h"
 #include "yom/helper.h"
 #include "yom/message_reader.h"
 #include "yom/message_writer.h"
@@ -33,23 +34,25 @@ namespace {
 class ViewHandles : public PeerSuite<ViewHandles> {
   public:
     static std::string Scenario() {
-        return R"(object shapes lmkapp::ShapeScene
-object scene lmkapp::Scene
-object bare lmkapp::Scene
-object drawings lmkapp::DrawingScene
-object view lmkapp::ShapeView
-object drawing lmkapp::DrawingView
-object image lmkapp::ImageView
-object plain lmkapp::View
-object leaders lmkapp::ShapeScene
-object points lmkapp::ShapeScene
-object circles lmkapp::ShapeScene
-object labels lmkapp::ShapeScene
-object leader annotations::LeaderLine
-object point annotations::Point
-object circle annotations::Circle
-object label annotations::Label
-answer shapes GetNumShapeViews -> 3
+        return support::ObjectBlock({
+                   {"shapes", "lmkapp::ShapeScene"},
+                   {"scene", "lmkapp::Scene"},
+                   {"bare", "lmkapp::Scene"},
+                   {"drawings", "lmkapp::DrawingScene"},
+                   {"view", "lmkapp::ShapeView", support::Publish::Never},
+                   {"drawing", "lmkapp::DrawingView"},
+                   {"image", "lmkapp::ImageView"},
+                   {"plain", "lmkapp::View", support::Publish::Never},
+                   {"leaders", "lmkapp::ShapeScene"},
+                   {"points", "lmkapp::ShapeScene"},
+                   {"circles", "lmkapp::ShapeScene"},
+                   {"labels", "lmkapp::ShapeScene"},
+                   {"leader", "annotations::LeaderLine", support::Publish::Never},
+                   {"point", "annotations::Point", support::Publish::Never},
+                   {"circle", "annotations::Circle", support::Publish::Never},
+                   {"label", "annotations::Label", support::Publish::Never},
+               }) +
+               R"(answer shapes GetNumShapeViews -> 3
 answer shapes GetView -> @drawing
 answer shapes GetShapeView -> @view
 answer scene GetView -> @image
@@ -61,18 +64,6 @@ answer circles CreateAnnotation__IS -> @circle
 answer labels CreateAnnotation__IS -> @label
 answer leader GetAnnotationId -> 41
 answer leaders AddAnnotation -> true
-at start
-    publish shapes "shapes"
-    publish scene "scene"
-    publish bare "bare"
-    publish drawings "drawings"
-    publish drawing "drawing"
-    publish image "image"
-    publish leaders "leaders"
-    publish points "points"
-    publish circles "circles"
-    publish labels "labels"
-end
 on drawing SaveImage
     call $4 OnComplete 0
 end

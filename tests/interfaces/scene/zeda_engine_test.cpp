@@ -2,7 +2,6 @@
 // them, its overloads keep their own tags, and a reply is read out-parameters first and the
 // Boolean last, so that a reply ending early fails after the values before the end were kept.
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,8 @@
 #include "lmkapp/zeda_engine.h"
 #include "peer_suite.h"
 #include "remoting/call.h"
+#include "support/stand_in_objects.h"
+#include "yom/error.h"
 #include "yom/proxy_object.h"
 
 namespace interfaces_test {
@@ -21,18 +22,16 @@ class ZedaEngineCalls : public PeerSuite<ZedaEngineCalls> {
     // The viewer handles CloseFile by calling back a visitor of this process, which "keeper"
     // kept, and waits for that call's answer.
     static std::string Scenario() {
-        return R"(object zeda lmkapp::ZedaEngine
-object keeper lmkapp::Structure
-object group lmkapp::PropertyGroupInfo
-answer zeda GetViewPortName -> "front" 3 false
+        return support::ObjectBlock({
+                   {"zeda", "lmkapp::ZedaEngine"},
+                   {"keeper", "lmkapp::Structure"},
+                   {"group", "lmkapp::PropertyGroupInfo", support::Publish::Never},
+               }) +
+               R"(answer zeda GetViewPortName -> "front" 3 false
 answer zeda GetObjectTip__IS__OS -> "by name" true
 answer zeda GetObjectTip__Il__IS__OS -> "by index" false
 answer zeda SetObjectTip__IS__IS -> true
 answer zeda SetObjectTipStyle__IS__Is__Is__Is__Is__Is -> true
-at start
-    publish zeda "zeda"
-    publish keeper "keeper"
-end
 on keeper Visit__IRlmkapp::PropertyGroupInfoVisitor
     keep probe $0
 end
@@ -121,7 +120,8 @@ TEST_F(ZedaEngineCalls, AReplyThatEndsEarlyFailsAfterTheValuesBeforeTheEnd) {
         remoting::CallRemote<bool>(proxy, kGetViewPortName, remoting::kTwoWay, std::int32_t{2},
                                    name, number, flag);
         ADD_FAILURE() << "the short reply was accepted";
-    } catch (const std::runtime_error& error) {
+    } catch (const remoting::ReplyError& error) {
+        EXPECT_EQ(error.Kind(), yom::ErrorKind::BadReply);
         EXPECT_STREQ(error.what(), "ProtocolError extracting return value");
     }
 

@@ -20,7 +20,7 @@ struct RecordedMessage {
     DWORD thread;
     WINDOWPOS pos;         // for WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED
     CREATESTRUCTW create;  // for WM_NCCREATE and WM_CREATE
-    bool window_alive;     // IsWindow while the procedure ran
+    bool windowAlive;      // IsWindow while the procedure ran
 };
 
 class MessageLog {

@@ -153,7 +153,7 @@ TEST_F(WindowMessagesTest, DestroyGoesDownTheTreeWhileTheWindowsStillExist) {
     for (const RecordedMessage& m : log_.All()) {
         if (m.message == WM_DESTROY) {
             destroy_order.push_back(m.window);
-            EXPECT_TRUE(m.window_alive);
+            EXPECT_TRUE(m.windowAlive);
         }
         if (m.message == WM_NCDESTROY) {
             ncdestroy_order.push_back(m.window);

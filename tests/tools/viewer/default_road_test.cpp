@@ -12,7 +12,7 @@
 #include "lmloader/remote_if.h"
 #include "peer_call.h"
 #include "test_servants.h"
-#include "text_escape.h"
+#include "value_text.h"
 #include "viewer_fixture.h"
 #include "webapi/web_api_module.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text_escape.h"
+#include "value_text.h"
 
 namespace viewer {
 namespace {

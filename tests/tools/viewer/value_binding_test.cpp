@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "line_tokens.h"
-#include "scenario_error.h"
+#include "scenario.h"
 #include "scenario_parser.h"
 #include "value_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scenario_error.h"
+#include "scenario.h"
 #include "scenario_parser.h"
 #include "value_binding.h"
 #include "value_text.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/host_exchange.h"
+#include "support/stand_in_objects.h"
 #include "support/viewer_process.h"
 
 namespace viewer {
@@ -29,14 +30,7 @@ class ViewerTest : public ::testing::Test {
     // does not appear in time or the viewer ends first.
     template <class Interface>
     yu::SmartPtr<Interface> Published(const std::string& name) {
-        for (int waited = 0; waited < kTimeoutMs && m_viewer->WaitForExit(0) < 0; waited += 100) {
-            const yu::SmartPtr<yom::ManagedObject> object =
-                m_host.WaitForObject(Interface::InterfaceName().str(), name, 100);
-            if (object) {
-                return yu::SmartPtr<Interface>(dynamic_cast<Interface*>(object.get()));
-            }
-        }
-        return nullptr;
+        return support::Published<Interface>(m_host, *m_viewer, name, kTimeoutMs);
     }
 
     // Each call that the viewer logged, as "Selector value...".

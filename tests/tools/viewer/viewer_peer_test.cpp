@@ -24,6 +24,7 @@
 #include "lmkapp/window.h"
 #include "lmkapp/world.h"
 #include "peer_call.h"
+#include "support/stand_in_objects.h"
 #include "test_servants.h"
 #include "viewer_fixture.h"
 #include "yom/error.h"
@@ -35,40 +36,27 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr const char* kObjects = R"(object control lmkapp::EmbeddedControl
-object world lmkapp::World
-object view lmkapp::ShapeView
-object drawing lmkapp::DrawingView
-object markup lmkapp::BoundingMarkup
-object leader annotations::LeaderLine
-object cut lmkapp::SectionCut
-object part lmkapp::Component
-object inst lmkapp::Instance
-object parts lmkapp::ComponentInstance
-object geometry lmkapp::Geometry
-object source lmkapp::ShapeSource
-object state lmkapp::ViewStateSource
-object orientations lmkapp::Orientations
-at start
-    publish control "control"
-    publish world "world"
-    publish view "view"
-    publish drawing "drawing"
-    publish markup "markup"
-    publish leader "leader"
-    publish cut "cut"
-    publish part "part"
-    publish inst "inst"
-    publish parts "parts"
-    publish geometry "geometry"
-    publish source "source"
-    publish state "state"
-    publish orientations "orientations"
-end
-)";
+std::string Objects() {
+    return support::ObjectBlock({
+        {"control", "lmkapp::EmbeddedControl"},
+        {"world", "lmkapp::World"},
+        {"view", "lmkapp::ShapeView"},
+        {"drawing", "lmkapp::DrawingView"},
+        {"markup", "lmkapp::BoundingMarkup"},
+        {"leader", "annotations::LeaderLine"},
+        {"cut", "lmkapp::SectionCut"},
+        {"part", "lmkapp::Component"},
+        {"inst", "lmkapp::Instance"},
+        {"parts", "lmkapp::ComponentInstance"},
+        {"geometry", "lmkapp::Geometry"},
+        {"source", "lmkapp::ShapeSource"},
+        {"state", "lmkapp::ViewStateSource"},
+        {"orientations", "lmkapp::Orientations"},
+    });
+}
 
 TEST_F(ViewerTest, EveryValueTypeArrivesDecodedInTheLog) {
-    Start(kObjects);
+    Start(Objects());
     const auto control = Published<lmkapp::EmbeddedControl>("control");
     const auto world = Published<lmkapp::World>("world");
     const auto view = Published<lmkapp::ShapeView>("view");
@@ -138,7 +126,7 @@ TEST_F(ViewerTest, EveryValueTypeArrivesDecodedInTheLog) {
 }
 
 TEST_F(ViewerTest, ScriptedAnswersReachTheCaller) {
-    Start(std::string(kObjects) + R"(
+    Start(Objects() + R"(
 answer control GetViewableName -> "name \"q\""
 answer control GetNumberOfSheets -> -5
 answer control GetBoundingBox -> 1 2 3 4.5 5 -6 true
@@ -216,7 +204,7 @@ answer parts GetInstances -> [@inst null]
 }
 
 TEST_F(ViewerTest, UnscriptedCallsGetDefaultAnswersAndALogLine) {
-    Start(kObjects);
+    Start(Objects());
     const auto control = Published<lmkapp::EmbeddedControl>("control");
     const auto world = Published<lmkapp::World>("world");
     const auto view = Published<lmkapp::ShapeView>("view");
@@ -243,7 +231,7 @@ TEST_F(ViewerTest, UnscriptedCallsGetDefaultAnswersAndALogLine) {
 }
 
 TEST_F(ViewerTest, AnUnknownTagIsRefusedAsABadTagAndLogged) {
-    Start(kObjects);
+    Start(Objects());
     const auto control = Published<lmkapp::EmbeddedControl>("control");
     ASSERT_TRUE(control);
     auto* proxy = dynamic_cast<yom::ProxyObject*>(control.get());
@@ -278,12 +266,11 @@ TEST_F(ViewerTest, AnUnknownTagIsRefusedAsABadTagAndLogged) {
 }
 
 TEST_F(ViewerTest, AVisitorWalkOfTenThousandCallsRunsInsideOneTwoWayCall) {
-    Start(R"(object structure lmkapp::Structure
-object group lmkapp::PropertyGroupInfo
-at start
-    publish structure "structure"
-end
-on structure Visit__IRlmkapp::PropertyGroupInfoVisitor
+    Start(support::ObjectBlock({
+              {"structure", "lmkapp::Structure"},
+              {"group", "lmkapp::PropertyGroupInfo", support::Publish::Never},
+          }) +
+          R"(on structure Visit__IRlmkapp::PropertyGroupInfoVisitor
     repeat 10000 call $0 Visit @group
 end
 )");
@@ -303,7 +290,7 @@ end
 }
 
 TEST_F(ViewerTest, ACrashInsideATwoWayCallFailsItPromptly) {
-    Start(std::string(kObjects) + "on control GetNumberOfSheets\n    crash\nend\n");
+    Start(Objects() + "on control GetNumberOfSheets\n    crash\nend\n");
     const auto control = Published<lmkapp::EmbeddedControl>("control");
     ASSERT_TRUE(control);
     const auto started = std::chrono::steady_clock::now();
@@ -322,7 +309,7 @@ TEST_F(ViewerTest, ACrashInsideATwoWayCallFailsItPromptly) {
 
 TEST_F(ViewerTest, AnExitStepEndsTheViewerAfterTheAnswer) {
     Start(
-        std::string(kObjects) +
+        Objects() +
         "answer control GetNumberOfSheets -> 12\non control GetNumberOfSheets\n    exit 7\nend\n");
     const auto control = Published<lmkapp::EmbeddedControl>("control");
     ASSERT_TRUE(control);
@@ -332,11 +319,10 @@ TEST_F(ViewerTest, AnExitStepEndsTheViewerAfterTheAnswer) {
 }
 
 TEST_F(ViewerTest, ItCallsTheHostsHandlesWithScriptedValues) {
-    Start(R"(object control lmkapp::EmbeddedControl
-at start
-    publish control "control"
-end
-on control RegisterPluginIf
+    Start(support::ObjectBlock({
+              {"control", "lmkapp::EmbeddedControl"},
+          }) +
+          R"(on control RegisterPluginIf
     keep plugin $0
     wait 0
     call plugin OnPropertyValue__IQS__IQl__Il ["a" "b"] [1 -2] 3
@@ -414,7 +400,7 @@ class RecordingObserver final : public yom::Observer {
 };
 
 TEST_F(ViewerTest, ItNotifiesAnObserverRegisteredWithIt) {
-    Start(std::string(kObjects) + R"(
+    Start(Objects() + R"(
 answer orientations RegisterObserver -> true
 on orientations RegisterObserver
     observe o $0 $1

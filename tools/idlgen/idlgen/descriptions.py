@@ -18,6 +18,7 @@ class MethodRow:
     selector: str
     two_way: bool
     result: str
+    comment: str = ""
 
 
 @dataclass
@@ -148,17 +149,21 @@ def _numbers(description, line, text, at_least):
 
 
 def _method_row(description, line, text):
-    columns = [column.strip() for column in text.split("|")]
-    if len(columns) != 4:
-        description.fail(line, "a method row is: tag | \"selector\" | one-way or two-way | result")
-    tag, selector, mode, result = columns
+    columns = [column.strip() for column in text.split("|", 4)]
+    if len(columns) < 4:
+        description.fail(line, "a method row is: tag | \"selector\" | one-way or two-way | result"
+                         " [| comment]")
+    tag, selector, mode, result = columns[:4]
+    comment = columns[4] if len(columns) == 5 else ""
+    if len(columns) == 5 and not comment:
+        description.fail(line, "the comment column is empty")
     if not tag.isdigit():
         description.fail(line, f"'{tag}' is not a tag number")
     if len(selector) < 3 or selector[0] != '"' or selector[-1] != '"' or '"' in selector[1:-1]:
         description.fail(line, f"the selector {selector} must stand in double quotes")
     if mode not in MODES:
         description.fail(line, f"the mode must be one-way or two-way, not '{mode}'")
-    return MethodRow(line, int(tag), selector[1:-1], MODES[mode], result)
+    return MethodRow(line, int(tag), selector[1:-1], MODES[mode], result, comment)
 
 
 def read_types(path):

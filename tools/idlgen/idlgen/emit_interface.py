@@ -10,7 +10,7 @@ def interface_header(interface):
     headers = {"remoting/interface.h"} | type_headers(own_types)
     headers |= {header_path(base.name) for base in interface.bases}
     if interface.served:
-        headers.add("remoting/local_dispatch.h")
+        headers.add("yom/message.h")
     known = {interface.name} | {base.name for base in interface.bases}
     handles = {v.name for v in own_types if v.is_handle()} - known
     body = _class_declaration(interface)
@@ -41,14 +41,14 @@ def _class_declaration(interface):
         bases = ["public virtual yu::RefCounted"]
         offset = ["    // The view answers: 0 here, the base's number where an interface extends it.",
                   "    virtual std::int16_t GetBaseClassOffset(int) { return 0; }"]
-    operations = [f"    virtual {result_cpp(method)} {method.name}({parameter_list(method, False)}) = 0;"
-                  for method in interface.virtual_order]
-    opening = f"class {name} : {', '.join(bases)} {{"
-    if len(opening) > 100:
-        indent = " " * len(f"class {name} : ")
-        opening = f"class {name} : " + f",\n{indent}".join(bases) + " {"
+    operations = []
+    for method in interface.virtual_order:
+        if method.comment:
+            operations.append(f"    // {method.comment}")
+        operations.append(
+            f"    virtual {result_cpp(method)} {method.name}({parameter_list(method, False)}) = 0;")
     return [
-        opening,
+        f"class {name} : {', '.join(bases)} {{",
         "public:",
         *offset,
         *operations,
@@ -101,8 +101,8 @@ def interface_source(interface):
         "",
         *_proxy(interface),
         "",
-        f"class {interface.proxy_name}_Factory final",
-        f"    : public remoting::ProxyFactoryOf<{interface.proxy_name}, kInfo> {{}};",
+        f"class {interface.proxy_name}_Factory final "
+        f": public remoting::ProxyFactoryOf<{interface.proxy_name}, kInfo> {{}};",
         "",
         f"const remoting::ProxyFactoryRegistrar<{interface.proxy_name}_Factory> kRegistrar;",
         *after,
@@ -132,8 +132,8 @@ def _method_table(interface):
         *entries,
         "};",
         f"constexpr const char* kClassNames[] = {{{', '.join(names)}}};",
-        f"constexpr remoting::InterfaceInfo kInfo{{{c_string(interface.proxy_name)}, kClassNames,",
-        f"                                        {len(names)}, kMethods, {len(entries)}}};",
+        f"constexpr remoting::InterfaceInfo kInfo{{{c_string(interface.proxy_name)}, kClassNames, "
+        f"{len(names)}, kMethods, {len(entries)}}};",
     ]
 
 
@@ -170,8 +170,8 @@ def _dispatch(interface):
     for method in interface.all_methods():
         cases += [
             f"    case {method.tag}:",
-            f"        return call.Serve<{function_type(method)}>(",
-            f"            servant, &{name}::{method.name}, {mode(method)});",
+            f"        return call.Serve<{function_type(method)}>(servant, &{name}::{method.name}, "
+            f"{mode(method)});",
         ]
     return [
         "namespace {",

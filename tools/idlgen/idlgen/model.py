@@ -28,10 +28,11 @@ class Method:
     params: list
     two_way: bool
     result: ValueType = None
+    comment: str = ""  # copied above the operation
 
     def shifted(self, offset):
         return Method(self.tag + offset, self.selector, self.name, self.params, self.two_way,
-                      self.result)
+                      self.result, self.comment)
 
     def value_types(self):
         types = [param.type for param in self.params]
@@ -181,7 +182,7 @@ def _method(description, row, catalog):
             fail(f"parameter '{code}' of {row.selector} lacks its direction letter I or O")
         params.append(Param(code[0] == "O", catalog.code(code[1:], fail)))
     result = catalog.result(row.result, fail)
-    method = Method(row.tag, row.selector, name, params, row.two_way, result)
+    method = Method(row.tag, row.selector, name, params, row.two_way, result, row.comment)
     if (result or any(param.out for param in params)) and not row.two_way:
         fail(f"{row.selector} returns values and so must be two-way")
     return method

@@ -90,6 +90,8 @@ class FaultTest(unittest.TestCase):
         ("unquoted selector", thing("count 1", "0 | A | one-way | none"), "double quotes"),
         ("bad mode", thing("count 1", '0 | "A" | oneway | none'), "one-way or two-way"),
         ("missing column", thing("count 1", '0 | "A" | one-way'), "a method row is"),
+        ("empty comment", thing("count 1", '0 | "A" | one-way | none |'),
+         "comment column is empty"),
         ("unknown header", thing("count 1\nfancy", '0 | "A" | one-way | none'),
          "unknown header line"),
         ("interface not first", 'count 1\ninterface t::Thing\nmethods\n', "the first line"),

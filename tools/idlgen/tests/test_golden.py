@@ -4,6 +4,7 @@ After an intended change of the output: python3 tools/idlgen/tests/test_golden.p
 """
 
 import os
+import shutil
 import sys
 import tempfile
 import unittest
@@ -12,15 +13,21 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 
+from idlgen.formatting import format_cpp  # noqa: E402
 from idlgen.generate import generated_files, write_files  # noqa: E402
 
+ROOT = HERE.parent.parent.parent
 FIXTURES = HERE / "fixtures"
 GOLDEN = HERE / "golden"
 
 
 def fixture_output():
+    """The output as the build writes it: through clang-format with the project's style."""
+    clang_format = shutil.which("clang-format")
+    if clang_format is None:
+        raise RuntimeError("the generator needs clang-format on the PATH")
     paths = sorted(FIXTURES.glob("*.iface")) + sorted(FIXTURES.glob("*.types"))
-    return generated_files("shop", paths, HERE.parent.parent.parent)
+    return format_cpp(generated_files("shop", paths, ROOT), clang_format, ROOT / ".clang-format")
 
 
 def golden_files():

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "value.h"
 
 namespace viewer {
 
@@ -22,5 +25,31 @@ class CallLog {
   private:
     std::FILE* m_file = nullptr;
 };
+
+// The lines of the call log, one function per kind (format: tools/viewer/README.md). Names are
+// the scenario's object names, "$N" or kept names; values as value_text.h writes them.
+
+std::string StartLine(const std::vector<std::string>& arguments);
+std::string PublishLine(const std::string& object, const std::string& interfaceName,
+                        const std::string& name);
+// A call received: its number (1, 2, ... in order of arrival), object, interface, selector and
+// the values of its in-parameters.
+std::string CallLine(int number, const std::string& object, const std::string& interfaceName,
+                     const std::string& selector, const std::vector<Value>& inputs);
+// A message received that is not a call of the object's interface, answered as an error.
+std::string RejectLine(int number, const std::string& object, const std::string& interfaceName,
+                       const std::string& why);
+// A call made on an object of the peer, and the reply of a two-way one.
+std::string SendLine(const std::string& target, const std::string& interfaceName,
+                     const std::string& selector, const std::vector<Value>& inputs);
+std::string ReplyLine(const std::string& selector, const std::vector<Value>& values);
+std::string FailLine(const std::string& selector, const std::string& what);
+// A call not made because its target handle is null.
+std::string SkipLine(const std::string& target, const std::string& selector);
+std::string NotifyLine(const std::string& observer, const std::vector<Value>& values);
+std::string ErrorLine(const std::string& message);
+std::string ExitLine(int code);
+std::string CrashLine();
+std::string EndLine(const std::string& reason);
 
 }  // namespace viewer

@@ -1,4 +1,4 @@
-#include "default_scenario.h"
+#include "scenario_parser.h"
 
 namespace viewer {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "remoting/quarn_descriptors.h"
-#include "scenario_error.h"
+#include "scenario.h"
 
 namespace viewer {
 
@@ -26,7 +26,7 @@ std::string MethodName(const std::string& selector) {
 
 std::vector<remoting::ValueDescriptor> InputTypes(const remoting::MethodDescriptor& method) {
     std::vector<remoting::ValueDescriptor> types;
-    for (int i = 0; i < method.param_count; ++i) {
+    for (int i = 0; i < method.paramCount; ++i) {
         if (!method.params[i].out) {
             types.push_back(method.params[i].type);
         }
@@ -36,7 +36,7 @@ std::vector<remoting::ValueDescriptor> InputTypes(const remoting::MethodDescript
 
 std::vector<remoting::ValueDescriptor> ReplyTypes(const remoting::MethodDescriptor& method) {
     std::vector<remoting::ValueDescriptor> types;
-    for (int i = 0; i < method.param_count; ++i) {
+    for (int i = 0; i < method.paramCount; ++i) {
         if (method.params[i].out) {
             types.push_back(method.params[i].type);
         }
@@ -51,7 +51,7 @@ const remoting::MethodDescriptor& ResolveMethod(const remoting::InterfaceDescrip
                                                 const std::string& selector) {
     const bool bareName = selector.find("__") == std::string::npos;
     const remoting::MethodDescriptor* found = nullptr;
-    for (int i = 0; i < interface.method_count; ++i) {
+    for (int i = 0; i < interface.methodCount; ++i) {
         const remoting::MethodDescriptor& method = interface.methods[i];
         if (selector == method.selector) {
             return method;

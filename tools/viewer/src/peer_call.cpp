@@ -33,14 +33,14 @@ std::vector<Value> CallPeer(yom::ProxyObject& target, const remoting::MethodDesc
     for (const Value& input : inputs) {
         WriteValue(out, input);
     }
-    if (method.two_way) {
+    if (method.twoWay) {
         writer.MarkNeedsReplyFlag();
     } else {
         writer.ClearNeedsReplyFlag();
     }
     const yom::MessagePtr message = writer.FinaliseMessage();
     target.DeliverMessage(message);
-    if (!method.two_way) {
+    if (!method.twoWay) {
         return {};
     }
     return ReadReply(message, helper, method);

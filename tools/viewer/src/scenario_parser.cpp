@@ -7,7 +7,6 @@
 #include <limits>
 #include <sstream>
 
-#include "default_scenario.h"
 #include "line_tokens.h"
 
 namespace viewer {

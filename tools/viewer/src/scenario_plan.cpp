@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "interface_tables.h"
-#include "scenario_error.h"
+#include "scenario.h"
 #include "value_binding.h"
 
 namespace viewer {
@@ -55,9 +55,9 @@ class CheckReferences final : public References {
         if (!m_method) {
             throw ScenarioError("$" + std::to_string(index) + ": no call is being handled here");
         }
-        if (index >= m_method->param_count) {
+        if (index >= m_method->paramCount) {
             throw ScenarioError("$" + std::to_string(index) + ": " + m_method->selector + " has " +
-                                std::to_string(m_method->param_count) + " parameters");
+                                std::to_string(m_method->paramCount) + " parameters");
         }
         if (m_method->params[index].out) {
             throw ScenarioError("$" + std::to_string(index) + " is an out-parameter of " +
@@ -149,7 +149,7 @@ void ScenarioPlan::CheckAnswers() {
         At(answer.where, [&] {
             const remoting::MethodDescriptor& method =
                 ResolveMethod(InterfaceOf(answer.object), answer.selector);
-            if (!method.two_way) {
+            if (!method.twoWay) {
                 throw ScenarioError(std::string(method.selector) +
                                     " is one-way: nothing answers it");
             }
@@ -184,9 +184,9 @@ void ScenarioPlan::CheckSteps(const std::vector<Step>& steps,
                         }
                         const remoting::ValueDescriptor& type =
                             HandleParameter(references, s.target.index);
-                        const remoting::InterfaceDescriptor* target = FindInterface(type.type_name);
+                        const remoting::InterfaceDescriptor* target = FindInterface(type.typeName);
                         if (!target) {
-                            throw ScenarioError(std::string("no interface ") + type.type_name);
+                            throw ScenarioError(std::string("no interface ") + type.typeName);
                         }
                         const remoting::MethodDescriptor& called =
                             ResolveMethod(*target, s.selector);

@@ -1,12 +1,14 @@
 #include "scenario_player.h"
 
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
+#include "call_log.h"
 #include "interface_tables.h"
-#include "log_lines.h"
 #include "peer_call.h"
-#include "scenario_error.h"
+#include "scenario.h"
 #include "value_binding.h"
 #include "value_codec.h"
 #include "yom/directory.h"
@@ -14,6 +16,19 @@
 #include "yom/proxy_object.h"
 
 namespace viewer {
+
+// The stand-in's root object: it manages the stand-in's objects and receives its time-outs.
+class ViewerRoot final : public yom::ManagedObject {
+  public:
+    using TimeoutHandler = std::function<void(std::int64_t)>;
+
+    explicit ViewerRoot(TimeoutHandler onTimeout) : m_onTimeout(std::move(onTimeout)) {}
+
+    void HandleTimeoutEvent(std::int64_t timeoutId) override { m_onTimeout(timeoutId); }
+
+  private:
+    TimeoutHandler m_onTimeout;
+};
 
 using remoting::ValueKind;
 
@@ -33,7 +48,7 @@ class ScenarioPlayer::ContextReferences final : public References {
 
     const Value& Argument(int index) override {
         const remoting::MethodDescriptor* method = m_context.method;
-        if (!method || index >= method->param_count || method->params[index].out) {
+        if (!method || index >= method->paramCount || method->params[index].out) {
             throw ScenarioError("$" + std::to_string(index) + " is no argument of this call");
         }
         return m_context.arguments[static_cast<std::size_t>(index)];
@@ -129,7 +144,7 @@ void ScenarioPlayer::Serve(StandInObject& object, const yom::MessagePtr& message
         return;
     }
     std::vector<Value> inputs;
-    for (int i = 0; i < method.param_count; ++i) {
+    for (int i = 0; i < method.paramCount; ++i) {
         if (!method.params[i].out) {
             inputs.push_back(context.arguments[static_cast<std::size_t>(i)]);
         }
@@ -138,7 +153,7 @@ void ScenarioPlayer::Serve(StandInObject& object, const yom::MessagePtr& message
     if (const Rule* rule = m_plan.FindRule(object.Name(), method.tag)) {
         RunSteps(rule->steps, 0, context);
     }
-    if (method.two_way && message->GetNeedsReplyFlag()) {
+    if (method.twoWay && message->GetNeedsReplyFlag()) {
         Reply(object, message, context);
     }
 }
@@ -149,8 +164,8 @@ bool ScenarioPlayer::ReadArguments(StandInObject& object, const yom::MessagePtr&
     yom::Helper helper{yu::SmartPtr<yom::ManagedObject>(&object)};
     yom::MessageReader reader(message);
     ValueReading in{reader, helper, message->Size()};
-    context.arguments.resize(static_cast<std::size_t>(method.param_count));
-    for (int i = 0; i < method.param_count; ++i) {
+    context.arguments.resize(static_cast<std::size_t>(method.paramCount));
+    for (int i = 0; i < method.paramCount; ++i) {
         Value& argument = context.arguments[static_cast<std::size_t>(i)];
         if (method.params[i].out) {
             argument.type = method.params[i].type;
@@ -266,7 +281,7 @@ void ScenarioPlayer::Run(const CallStep& step, const CallContext& context) {
         m_log.Write(SendLine(target, interfaceName, method.selector, inputs));
         try {
             const std::vector<Value> reply = CallPeer(*peer, method, inputs);
-            if (method.two_way) {
+            if (method.twoWay) {
                 m_log.Write(ReplyLine(method.selector, reply));
             }
         } catch (const yom::Error& error) {

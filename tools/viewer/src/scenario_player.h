@@ -9,10 +9,12 @@
 #include "scenario_plan.h"
 #include "stand_in_object.h"
 #include "value.h"
-#include "viewer_root.h"
 #include "yom/message_queue.h"
 
 namespace viewer {
+
+// The stand-in's root object (scenario_player.cpp).
+class ViewerRoot;
 
 // Plays a scenario: serves the calls that reach the stand-in's objects, records them in the
 // call log, runs the scenario's steps and answers two-way calls from it (with default values

@@ -16,7 +16,7 @@ std::int16_t StandInObject::BaseClassOffsetByName(const yu::Symbol& name) const 
 }
 
 int StandInObject::GetBaseClassCount() const {
-    return 1 + m_interface.base_count;
+    return 1 + m_interface.baseCount;
 }
 
 int StandInObject::GetBaseClassParent(int index) const {

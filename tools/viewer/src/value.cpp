@@ -30,7 +30,7 @@ bool IsGeometry(ValueKind kind) {
 }
 
 remoting::ValueDescriptor ElementOf(const remoting::ValueDescriptor& type) {
-    return {type.kind, false, type.type_name};
+    return {type.kind, false, type.typeName};
 }
 
 Value ScalarValue(ValueKind kind) {
@@ -63,8 +63,8 @@ Value DefaultGeometry(const remoting::ValueDescriptor& type) {
 Value DefaultRecord(const remoting::ValueDescriptor& type) {
     Value value;
     value.type = type;
-    const remoting::RecordDescriptor& record = RecordNamed(type.type_name);
-    for (int i = 0; i < record.field_count; ++i) {
+    const remoting::RecordDescriptor& record = RecordNamed(type.typeName);
+    for (int i = 0; i < record.fieldCount; ++i) {
         value.items.push_back(DefaultValue(record.fields[i].type));
     }
     return value;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "interface_tables.h"
-#include "scenario_error.h"
+#include "scenario.h"
 
 namespace viewer {
 
@@ -50,9 +50,9 @@ const char* KindName(ValueKind kind) {
 
 std::string ElementText(const remoting::ValueDescriptor& type) {
     std::string text = KindName(type.kind);
-    if (type.type_name) {
+    if (type.typeName) {
         text += type.kind == ValueKind::Handle ? " of " : " ";
-        text += type.type_name;
+        text += type.typeName;
     }
     return text;
 }
@@ -192,8 +192,8 @@ Value Fields(const Literal& literal, const remoting::ValueDescriptor& type,
     }
     std::vector<remoting::ValueDescriptor> fields;
     if (type.kind == ValueKind::Record) {
-        const remoting::RecordDescriptor& record = RecordNamed(type.type_name);
-        for (int i = 0; i < record.field_count; ++i) {
+        const remoting::RecordDescriptor& record = RecordNamed(type.typeName);
+        for (int i = 0; i < record.fieldCount; ++i) {
             fields.push_back(record.fields[i].type);
         }
     } else {

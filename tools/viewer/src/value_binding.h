@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "literal.h"
+#include "scenario.h"
 #include "value.h"
 
 namespace viewer {

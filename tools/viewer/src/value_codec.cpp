@@ -63,7 +63,7 @@ bool ReadScalar(yom::MessageReader& reader, Value& out) {
 }
 
 bool ReadHandle(ValueReading& in, Value& out) {
-    const char* expected = out.type.type_name;
+    const char* expected = out.type.typeName;
     if (!in.helper.GetHandleValue(out.handle, yu::Symbol(expected), in.reader)) {
         return false;
     }
@@ -75,9 +75,9 @@ bool ReadHandle(ValueReading& in, Value& out) {
 
 bool ReadFields(ValueReading& in, Value& out) {
     if (out.type.kind == ValueKind::Record) {
-        const remoting::RecordDescriptor& record = RecordNamed(out.type.type_name);
-        out.items.resize(static_cast<std::size_t>(record.field_count));
-        for (int i = 0; i < record.field_count; ++i) {
+        const remoting::RecordDescriptor& record = RecordNamed(out.type.typeName);
+        out.items.resize(static_cast<std::size_t>(record.fieldCount));
+        for (int i = 0; i < record.fieldCount; ++i) {
             if (!ReadValue(in, record.fields[i].type, out.items[static_cast<std::size_t>(i)])) {
                 return false;
             }
@@ -150,9 +150,9 @@ void WriteScalar(yom::MessageWriter& writer, const Value& value) {
 
 void WriteHandle(ValueWriting& out, const Value& value) {
     std::int16_t offset = 0;
-    if (value.handle && value.type.type_name) {
+    if (value.handle && value.type.typeName) {
         const std::int16_t view =
-            value.handle->BaseClassOffsetByName(yu::Symbol(value.type.type_name));
+            value.handle->BaseClassOffsetByName(yu::Symbol(value.type.typeName));
         offset = view > 0 ? view : 0;
     }
     out.helper.PushHandleValue(value.handle, offset, out.writer);

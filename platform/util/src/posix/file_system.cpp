@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "temp_names.h"
+#include "file_system_calls.h"
 #include "yp/environment.h"
 
 namespace yu {
@@ -67,6 +67,35 @@ bool RemoveEntry(int parent, const std::string& name) {
 
 }  // namespace
 
+namespace detail {
+namespace {
+
+Creation AfterFailure() {
+    return errno == EEXIST ? Creation::NameTaken : Creation::Failed;
+}
+
+}  // namespace
+
+Creation CreatePrivateFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0) {
+        return AfterFailure();
+    }
+    ::chmod(path.c_str(), 0700);  // whatever the umask
+    return Creation::Created;
+}
+
+Creation CreateNewFile(const std::string& path) {
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return AfterFailure();
+    }
+    ::close(descriptor);
+    return Creation::Created;
+}
+
+}  // namespace detail
+
 std::string FileSystem::GetTempDirectory() {
     std::string directory = yp::Environment::Get("TMPDIR");
     struct stat info {};
@@ -78,48 +107,6 @@ std::string FileSystem::GetTempDirectory() {
         directory.pop_back();
     }
     return directory;
-}
-
-std::string FileSystem::MkTempDir(const std::string& prefix) {
-    if (!detail::IsSafeNamePart(prefix)) {
-        return std::string();
-    }
-    const std::string base = GetTempDirectory() + "/" + prefix;
-    for (int attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
-        const std::string path = base + detail::RandomNamePart();
-        if (::mkdir(path.c_str(), 0700) == 0) {
-            ::chmod(path.c_str(), 0700);
-            return path;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    return std::string();
-}
-
-std::string FileSystem::MkTempFile(const char* directory, const std::string& prefix,
-                                   const std::string& suffix) {
-    if (!detail::IsSafeNamePart(prefix) || !detail::IsSafeNamePart(suffix)) {
-        return std::string();
-    }
-    std::string folder = directory && *directory ? std::string(directory) : GetTempDirectory();
-    if (folder.back() != '/') {
-        folder += '/';
-    }
-    for (int attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
-        const std::string path = folder + detail::TempFileName(prefix, suffix);
-        const int descriptor =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (descriptor >= 0) {
-            ::close(descriptor);
-            return path;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    return std::string();
 }
 
 bool FileSystem::Unlink(const std::string& path, bool missingIsSuccess) {
@@ -143,3 +130,19 @@ bool FileSystem::RemoveTree(const std::string& folder) {
 }
 
 }  // namespace yu
+
+namespace yp::detail {
+
+std::FILE* OpenTraceFile(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(descriptor, "a");
+    if (file == nullptr) {
+        ::close(descriptor);
+    }
+    return file;
+}
+
+}  // namespace yp::detail

@@ -1,4 +1,4 @@
-#include "yp/process.h"
+#include "child_process.h"
 
 #include <fcntl.h>
 #if __has_include(<linux/close_range.h>)
@@ -17,14 +17,7 @@
 
 extern char** environ;
 
-namespace yp {
-
-struct Process::Child {
-    pid_t pid = 0;
-    bool ended = false;
-    int exitCode = 0;
-    bool leaveRunning = true;
-};
+namespace yp::detail {
 
 namespace {
 
@@ -112,32 +105,58 @@ int ReadStartReport(int report) {
     return got == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
+// A child of fork and execve.
+class PosixChild final : public ChildProcess {
+  public:
+    explicit PosixChild(pid_t pid) : m_pid(pid) {}
+
+    std::uint32_t Id() const override { return static_cast<std::uint32_t>(m_pid); }
+
+    std::optional<int> Wait(int timeoutMilliseconds) override {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            int status = 0;
+            const pid_t done = ::waitpid(m_pid, &status, timeoutMilliseconds < 0 ? 0 : WNOHANG);
+            if (done == m_pid) {
+                return ExitCodeOf(status);
+            }
+            if (done < 0 && errno != EINTR) {
+                return -1;  // reaped elsewhere (SIGCHLD ignored): the code is unknown
+            }
+            if (done == 0) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    return std::nullopt;
+                }
+                std::this_thread::sleep_for(pause);
+                pause = std::min(pause * 2, std::chrono::milliseconds(10));
+            }
+        }
+    }
+
+    void Terminate() override { ::kill(m_pid, SIGKILL); }
+
+  private:
+    const pid_t m_pid;
+};
+
 }  // namespace
 
-Process::Process() = default;
-
-Process::~Process() {
-    LetGo();
-}
-
-void Process::SetEnvironment(const std::string& name, const std::string& value) {
-    m_environment[name] = value;
-}
-
-bool Process::Run(const std::string& executable, const std::vector<std::string>& arguments,
-                  const char* workingDirectory, bool waitForExit, bool inheritHandles,
-                  bool leaveRunning) {
-    LetGo();
+std::unique_ptr<ChildProcess> StartChild(const std::string& executable,
+                                         const std::vector<std::string>& arguments,
+                                         const char* workingDirectory, bool inheritHandles,
+                                         const std::map<std::string, std::string>& extra) {
     const std::string path = PathFromCaller(executable, workingDirectory);
     std::vector<std::string> argvTexts{executable};
     argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> envTexts = ChildEnvironment(m_environment);
+    std::vector<std::string> envTexts = ChildEnvironment(extra);
     std::vector<char*> argv = PointersTo(argvTexts);
     std::vector<char*> envp = PointersTo(envTexts);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
-        return false;
+        return nullptr;
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -149,76 +168,15 @@ bool Process::Run(const std::string& executable, const std::vector<std::string>&
     const int error = pid > 0 ? ReadStartReport(report[0]) : errno;
     ::close(report[0]);
     if (pid < 0) {
-        return false;
+        return nullptr;
     }
     if (error != 0) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        return false;
+        return nullptr;
     }
-    m_child = std::make_unique<Child>();
-    m_child->pid = pid;
-    m_child->leaveRunning = leaveRunning;
-    if (waitForExit) {
-        WaitForExit(-1);
-    }
-    return true;
+    return std::make_unique<PosixChild>(pid);
 }
 
-std::uint32_t Process::GetProcId() const {
-    return m_child ? static_cast<std::uint32_t>(m_child->pid) : 0;
-}
-
-bool Process::WaitForExit(int timeoutMilliseconds) {
-    if (!m_child) {
-        return false;
-    }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    auto pause = std::chrono::milliseconds(1);
-    while (!m_child->ended) {
-        int status = 0;
-        const pid_t done = ::waitpid(m_child->pid, &status, timeoutMilliseconds < 0 ? 0 : WNOHANG);
-        if (done == m_child->pid) {
-            m_child->ended = true;
-            m_child->exitCode = ExitCodeOf(status);
-        } else if (done < 0 && errno != EINTR) {
-            m_child->ended = true;  // reaped elsewhere (SIGCHLD ignored): the code is unknown
-            m_child->exitCode = -1;
-        } else if (done == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, std::chrono::milliseconds(10));
-        }
-    }
-    return true;
-}
-
-int Process::GetExitCode() const {
-    return m_child ? m_child->exitCode : 0;
-}
-
-bool Process::Kill() {
-    if (m_child && !m_child->ended) {
-        ::kill(m_child->pid, SIGKILL);
-        WaitForExit(-1);
-    }
-    return true;
-}
-
-void Process::LetGo() {
-    if (!m_child) {
-        return;
-    }
-    if (m_child->leaveRunning) {
-        WaitForExit(0);
-    } else {
-        Kill();
-    }
-    m_child.reset();
-}
-
-}  // namespace yp
+}  // namespace yp::detail

@@ -1,30 +1,54 @@
-#include "yp/process.h"
+#include "child_process.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cwchar>
 
-#include "command_line.h"
 #include "wide_text.h"
 
-namespace yp {
-
-struct Process::Child {
-    HANDLE process = nullptr;
-    DWORD pid = 0;
-    bool ended = false;
-    int exitCode = 0;
-    bool leaveRunning = true;
-
-    ~Child() {
-        if (process) {
-            ::CloseHandle(process);
-        }
-    }
-};
+namespace yp::detail {
 
 namespace {
+
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    for (std::size_t i = 0;; ++i) {
+        std::size_t backslashes = 0;
+        while (i < argument.size() && argument[i] == L'\\') {
+            ++i;
+            ++backslashes;
+        }
+        if (i == argument.size()) {
+            line.append(backslashes * 2, L'\\');
+            break;
+        }
+        if (argument[i] == L'"') {
+            line.append(backslashes * 2 + 1, L'\\');
+        } else {
+            line.append(backslashes, L'\\');
+        }
+        line += argument[i];
+    }
+    line += L'"';
+}
+
+// A command line that CommandLineToArgvW (and the C runtime) splits back into the program path
+// followed by exactly the given arguments.
+std::wstring BuildCommandLine(const std::wstring& program,
+                              const std::vector<std::wstring>& arguments) {
+    // The program name is split by simpler rules: up to the closing quote, no escapes.
+    std::wstring line = L"\"" + program + L"\"";
+    for (const std::wstring& argument : arguments) {
+        line += L' ';
+        AppendQuoted(line, argument);
+    }
+    return line;
+}
 
 std::wstring NameOf(const std::wstring& entry) {
     // A leading "=" belongs to the name (the per-drive folders "=C:=...").
@@ -42,7 +66,7 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 std::wstring EnvironmentBlock(const std::map<std::string, std::string>& extra) {
     std::vector<std::wstring> overrides;
     for (const auto& [name, value] : extra) {
-        overrides.push_back(detail::ToWide(name) + L"=" + detail::ToWide(value));
+        overrides.push_back(ToWide(name) + L"=" + ToWide(value));
     }
     std::vector<std::wstring> entries;
     wchar_t* current = ::GetEnvironmentStringsW();
@@ -72,36 +96,54 @@ std::wstring EnvironmentBlock(const std::map<std::string, std::string>& extra) {
     return block;
 }
 
+// A child of CreateProcessW; its process handle is closed with it.
+class WindowsChild final : public ChildProcess {
+  public:
+    WindowsChild(HANDLE process, DWORD id) : m_process(process), m_id(id) {}
+    WindowsChild(const WindowsChild&) = delete;
+    WindowsChild& operator=(const WindowsChild&) = delete;
+    ~WindowsChild() override { ::CloseHandle(m_process); }
+
+    std::uint32_t Id() const override { return m_id; }
+
+    std::optional<int> Wait(int timeoutMilliseconds) override {
+        const DWORD wait =
+            timeoutMilliseconds < 0 ? INFINITE : static_cast<DWORD>(timeoutMilliseconds);
+        if (::WaitForSingleObject(m_process, wait) != WAIT_OBJECT_0) {
+            return std::nullopt;
+        }
+        DWORD code = 0;
+        ::GetExitCodeProcess(m_process, &code);
+        return static_cast<int>(code);
+    }
+
+    void Terminate() override { ::TerminateProcess(m_process, 1); }
+
+  private:
+    const HANDLE m_process;
+    const DWORD m_id;
+};
+
 }  // namespace
 
-Process::Process() = default;
-
-Process::~Process() {
-    LetGo();
-}
-
-void Process::SetEnvironment(const std::string& name, const std::string& value) {
-    m_environment[name] = value;
-}
-
-bool Process::Run(const std::string& executable, const std::vector<std::string>& arguments,
-                  const char* workingDirectory, bool waitForExit, bool inheritHandles,
-                  bool leaveRunning) {
-    LetGo();
-    const std::wstring program = detail::ToWide(executable);
+std::unique_ptr<ChildProcess> StartChild(const std::string& executable,
+                                         const std::vector<std::string>& arguments,
+                                         const char* workingDirectory, bool inheritHandles,
+                                         const std::map<std::string, std::string>& extra) {
+    const std::wstring program = ToWide(executable);
     if (program.empty() || program.find(L'"') != std::wstring::npos) {
-        return false;
+        return nullptr;
     }
     std::vector<std::wstring> wideArguments;
     for (const std::string& argument : arguments) {
-        wideArguments.push_back(detail::ToWide(argument));
+        wideArguments.push_back(ToWide(argument));
     }
-    std::wstring commandLine = detail::BuildCommandLine(program, wideArguments);
+    std::wstring commandLine = BuildCommandLine(program, wideArguments);
     std::wstring environment;
-    if (!m_environment.empty()) {
-        environment = EnvironmentBlock(m_environment);
+    if (!extra.empty()) {
+        environment = EnvironmentBlock(extra);
     }
-    const std::wstring folder = workingDirectory ? detail::ToWide(workingDirectory) : L"";
+    const std::wstring folder = workingDirectory ? ToWide(workingDirectory) : L"";
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -110,58 +152,10 @@ bool Process::Run(const std::string& executable, const std::vector<std::string>&
                           inheritHandles ? TRUE : FALSE, CREATE_UNICODE_ENVIRONMENT,
                           environment.empty() ? nullptr : environment.data(),
                           workingDirectory ? folder.c_str() : nullptr, &startup, &started)) {
-        return false;
+        return nullptr;
     }
     ::CloseHandle(started.hThread);
-    m_child = std::make_unique<Child>();
-    m_child->process = started.hProcess;
-    m_child->pid = started.dwProcessId;
-    m_child->leaveRunning = leaveRunning;
-    if (waitForExit) {
-        WaitForExit(-1);
-    }
-    return true;
+    return std::make_unique<WindowsChild>(started.hProcess, started.dwProcessId);
 }
 
-std::uint32_t Process::GetProcId() const {
-    return m_child ? m_child->pid : 0;
-}
-
-bool Process::WaitForExit(int timeoutMilliseconds) {
-    if (!m_child) {
-        return false;
-    }
-    if (m_child->ended) {
-        return true;
-    }
-    const DWORD wait = timeoutMilliseconds < 0 ? INFINITE : static_cast<DWORD>(timeoutMilliseconds);
-    if (::WaitForSingleObject(m_child->process, wait) != WAIT_OBJECT_0) {
-        return false;
-    }
-    DWORD code = 0;
-    ::GetExitCodeProcess(m_child->process, &code);
-    m_child->ended = true;
-    m_child->exitCode = static_cast<int>(code);
-    return true;
-}
-
-int Process::GetExitCode() const {
-    return m_child ? m_child->exitCode : 0;
-}
-
-bool Process::Kill() {
-    if (m_child && !m_child->ended) {
-        ::TerminateProcess(m_child->process, 1);
-        WaitForExit(-1);
-    }
-    return true;
-}
-
-void Process::LetGo() {
-    if (m_child && !m_child->leaveRunning) {
-        Kill();
-    }
-    m_child.reset();
-}
-
-}  // namespace yp
+}  // namespace yp::detail

@@ -16,7 +16,8 @@ enum class ErrorKind {
     NoSuchObject,    // the peer has no such object (any more)
     HandlerFailed,   // the peer's handler threw instead of answering
     Misuse,          // a call this library cannot make (unmanaged object, unbound proxy...)
-    Transport        // the endpoint could not be opened or reached
+    Transport,       // the endpoint could not be opened or reached
+    BadReply         // a reply lacks a value that its call reads (thrown by the proxies)
 };
 
 // Every exception of the messaging library.
