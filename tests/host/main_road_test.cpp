@@ -13,6 +13,9 @@
 #include "win32/windows_api.h"
 #include "yom/directory.h"
 #include "yom/exchange.h"
+#include "yp/environment.h"
+#include "yp/trace_capture.h"
+#include "yu/file_system.h"
 
 namespace host_test {
 namespace {
@@ -152,6 +155,82 @@ TEST_F(RoadTest, AStaleOrForeignHandleIsRefusedAndLeavesTheLiveControlAlone) {
     EXPECT_TRUE(yom::Exchange::ExchangeIsActive()) << "a refused stop changes nothing";
     EXPECT_TRUE(Stop(control));
     EXPECT_FALSE(Stop(control)) << "a handle already stopped";
+    EXPECT_TRUE(ViewerEnded(viewer.Log()));
+}
+
+TEST_F(RoadTest, ReportsReachTheHostUntilTheStopAndNothingAfterIt) {
+    support::LaunchEnvironment viewer(R"(include default
+on control RegisterPluginIf
+    keep plugin $0
+    call plugin OnGuiAttached
+    call plugin SelectInstance "before"
+end
+on control Initialise
+    keep initialisation $0
+    wait 0
+    call $0 OnComplete 0
+end
+answer view GetRendererProgress -> true
+on view GetRendererProgress
+    keep progress $0
+    call $0 OnProgress 40
+end
+on control Shutdown
+    call plugin SelectInstance "after"
+    call plugin SetStatusText "after"
+    call initialisation OnComplete 0
+    call progress OnProgress 50
+    call progress OnComplete 0
+    exit 0
+end
+)");
+    lmlib::QuarnManager* control = StartControl(kCookie);
+    HandOver(control);
+    ASSERT_TRUE(LoadCompleted(kCookie)) << LogText(viewer.Log());
+    EXPECT_TRUE(HostCallbacks::WaitFor("SelectInstance " + CookieText(kCookie) + " \"before\"",
+                                       kPatience));
+    EXPECT_TRUE(HostCallbacks::WaitFor("LoadProgressChanged " + CookieText(kCookie) + " 40",
+                                       kPatience));
+    EXPECT_TRUE(Stop(control));
+    ASSERT_TRUE(ViewerEnded(viewer.Log())) << LogText(viewer.Log());
+    EXPECT_EQ(HostCallbacks::Count("SelectInstance " + CookieText(kCookie) + " \"after\""), 0);
+    EXPECT_EQ(HostCallbacks::Count("SetStatusText " + CookieText(kCookie) + " \"after\""), 0);
+    EXPECT_EQ(HostCallbacks::Count("LoadProgressChanged " + CookieText(kCookie) + " 50"), 0);
+    EXPECT_EQ(HostCallbacks::Count("LoadProgressChanged " + CookieText(kCookie) + " 100"), 0);
+}
+
+// A source that names an environment variable is replaced by the variable's value; the file it
+// names belongs to the host and stays when the control ends.
+TEST_F(RoadTest, AnEnvironmentReferenceIsOpenedAndItsFileKept) {
+    support::LaunchEnvironment viewer;
+    support::TemporaryFile model("shared", ".lmt", "model");
+    const char* const variable = "QUARN_TEST_SHARED_MODEL";
+    yp::Environment::Set(variable, model.Path());
+    lmlib::QuarnManager* control =
+        StartControl(kCookie, {{"src", std::string("$!") + variable + "!$"}});
+    HandOver(control);
+    ASSERT_TRUE(LoadCompleted(kCookie)) << LogText(viewer.Log());
+    const auto open = viewer.Log().WaitForCall("FileOpen", kPatience);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(support::Unquote(open->arguments.front()), model.Path());
+    EXPECT_TRUE(Stop(control));
+    EXPECT_TRUE(ViewerEnded(viewer.Log()));
+    EXPECT_TRUE(yu::FileSystem::Unlink(model.Path(), false)) << "the host's file is still there";
+    yp::Environment::Unset(variable);
+}
+
+// The source texts may carry the connection id: they are not traced.
+TEST_F(RoadTest, TheSourceTextsAreNotTraced) {
+    support::LaunchEnvironment viewer;
+    yp::ScopedTraceCapture trace("*:all");
+    const std::string secret = "LMQConnectionID=secret-4711";
+    lmlib::QuarnManager* control = StartControl(kCookie, {{"src", "model.lmt?" + secret}});
+    HandOver(control);
+    ASSERT_TRUE(LoadCompleted(kCookie)) << LogText(viewer.Log());
+    EXPECT_TRUE(Stop(control));
+    for (const auto& line : trace->Lines()) {
+        EXPECT_EQ(line.text.find("secret-4711"), std::string::npos) << line.text;
+    }
     EXPECT_TRUE(ViewerEnded(viewer.Log()));
 }
 
