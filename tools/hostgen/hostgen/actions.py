@@ -29,6 +29,8 @@ class ReportInterface:
 def read_reports(path, shown):
     table = read_table(path, shown, {"interface"}, (3, 4))
     name = table.header("interface")
+    if not IDENTIFIER.match(name):
+        table.fail(table.header_line("interface"), f"'{name}' is not a class name")
     reports = []
     for row in table.rows:
         slot, operation, params = row.columns[:3]
@@ -62,11 +64,11 @@ def interface_header(interface):
     return cpp.text(lines + ["};"])
 
 
-def recording_header(interface):
+def recording_header(interface, header):
     """A test double that writes one line per report: its name and values, as the stand-in
-    viewer's log writes values."""
+    viewer's log writes values. header: the interface's own header."""
     lines = [cpp.notice(interface.table.path.as_posix()), "#pragma once", "",
-             *cpp.includes(["session/plugin_actions.h", "support/report_line.h"],
+             *cpp.includes([header, "support/report_line.h"],
                            ["string", "vector"]), "",
              "// Records every report as one line, for tests.",
              f"class Recording{interface.name} : public {interface.name} {{", "  public:",

@@ -49,26 +49,44 @@ class Channel:
 
 def read_channel(path, shown, model, reports, source_root):
     table = read_table(path, shown, {"interface", "events", "servant", "adapter", "handler"}, 3)
-    channel = Channel(table, table.header("interface"), table.header("events"),
-                      table.header("servant"), table.header("adapter"), table.header("handler"),
-                      [])
+    channel = Channel(table, table.qualified("interface"), table.qualified("events"),
+                      table.qualified("servant"), table.header("adapter"),
+                      table.qualified("handler"), [])
     interface = model.get(channel.interface)
     if interface is None:
-        table.fail(0, f"{channel.interface} is not a described interface")
+        table.fail(table.header_line("interface"),
+                   f"{channel.interface} is not a described interface")
     methods = interface.all_methods()
-    if len(table.rows) != len(methods):
-        table.fail(0, f"{len(table.rows)} rows for the {len(methods)} methods of {interface.name}")
-    for row, method in zip(table.rows, methods):
+    slots = set()
+    for index, row in enumerate(table.rows):
         tag, slot, body = row.columns
+        if index == len(methods):
+            table.fail(row.line, f"a row beyond the {len(methods)} methods of {interface.name}")
+        method = methods[index]
         if tag != str(method.tag):
             table.fail(row.line, f"tag {tag} where tag {method.tag} ({method.selector}) comes next")
-        if not slot.isdigit():
-            table.fail(row.line, f"'{slot}' is not a slot number")
+        if not slot.isdigit() or not 1 <= int(slot) <= len(methods):
+            table.fail(row.line, f"'{slot}' is not an events slot from 1 to {len(methods)}")
+        if int(slot) in slots:
+            table.fail(row.line, f"events slot {slot} stands twice")
+        slots.add(int(slot))
+        _check_event(table, row, method)
         channel.events.append(_event(table, row, method, int(slot), body, reports, channel,
                                      source_root))
-    if sorted(event.slot for event in channel.events) != list(range(1, len(methods) + 1)):
-        table.fail(0, f"the events slots are not 1 to {len(methods)}, each once")
+    if len(table.rows) < len(methods):
+        missing = methods[len(table.rows)]
+        table.fail(0, f"no row for tag {missing.tag} ({missing.selector})")
     return channel
+
+
+def _check_event(table, row, method):
+    """An event is a one-way call whose values the generated servant can take."""
+    if method.result is not None or any(p.out for p in method.params):
+        table.fail(row.line, f"{method.selector} answers a value, which an event cannot")
+    for param in method.params:
+        if wire_name(param.type) not in WIRE_PARAMETER:
+            table.fail(row.line, f"{method.selector} carries a {param.type.text()}, which an "
+                       "event cannot")
 
 
 def _event(table, row, method, slot, body, reports, channel, source_root):
@@ -83,7 +101,7 @@ def _event(table, row, method, slot, body, reports, channel, source_root):
     if report is None:
         table.fail(row.line, f"{body} is not a report of {reports.table.path.as_posix()}")
     wanted = [wire_name(p.type) for p in method.params]
-    if [WORDS[p.word][2] for p in report.params] != wanted or any(p.out for p in method.params):
+    if [WORDS[p.word][2] for p in report.params] != wanted:
         table.fail(row.line, f"{method.selector} does not carry the parameters of {report.name}")
     return Event(method, slot, "report", report, place)
 
@@ -126,11 +144,11 @@ def channel_header(channel):
     return cpp.text(lines + ["};"])
 
 
-def channel_source(channel, header):
+def channel_source(channel, header, reports_header):
     namespace, _ = _namespace(channel.events_class)
     _, servant_name = _namespace(channel.servant)
     lines = [cpp.notice(channel.table.path.as_posix()), "",
-             *cpp.includes([header, "session/plugin_actions.h"]), "", f"namespace {namespace} {{"]
+             *cpp.includes([header, reports_header]), "", f"namespace {namespace} {{"]
     for event in channel.events:
         names = [p.split()[-1] for p in event.params()]
         lines += ["", f"// {event.place}",

@@ -23,9 +23,10 @@ def generated_files(table_paths, description_paths, source_root):
     for path in by_kind["reports"]:
         reports = actions.read_reports(path, shown[path])
         folder = _include_folder(shown[path])
-        files[f"include/{folder}/{shown[path].stem}.h"] = actions.interface_header(reports)
+        reports_header = f"{folder}/{shown[path].stem}.h"
+        files[f"include/{reports_header}"] = actions.interface_header(reports)
         files[f"include/{folder}/recording_{shown[path].stem}.h"] = \
-            actions.recording_header(reports)
+            actions.recording_header(reports, reports_header)
     found_callbacks = None
     for path in by_kind["callbacks"]:
         found_callbacks = callbacks.read_callbacks(path, shown[path])
@@ -51,7 +52,7 @@ def generated_files(table_paths, description_paths, source_root):
         stem = shown[path].with_suffix("")
         header = f"{stem}_events.h"
         files[f"include/{header}"] = events.channel_header(channel)
-        files[f"src/{stem}_events.cpp"] = events.channel_source(channel, header)
+        files[f"src/{stem}_events.cpp"] = events.channel_source(channel, header, reports_header)
     return files
 
 

@@ -8,8 +8,17 @@ from idlgen.cpp_text import header_path
 from . import cpp
 from .relays import check_hand_file
 from .tables import IDENTIFIER, read_table
-from .types import EMPTY_VALUES, WORDS, parse_params, result_type, wire_name
+from .types import EMPTY_VALUES, WIRE_PARAMETER, WORDS, parse_params, result_type, wire_name
 
+# The result words each empty value suits.
+EMPTY_FITS = {
+    "false": {"bool"},
+    "0": {"short", "int", "long", "unsigned", "unsigned-long", "uint32", "uint64"},
+    "-1": {"short", "int", "long"},
+    "0.0": {"double"},
+    "empty": {"text", "texts"},
+    "null": {"window", "embedded&"},
+}
 
 
 @dataclass
@@ -35,6 +44,7 @@ class Operation:
     place: str
     target: str = ""
     method: str = ""
+    arguments: list = None  # forward: the C++ expressions passed on
 
     def declaration(self, named=True):
         return cpp.wrap(f"{self.result} {self.name}", [p.declaration(named) for p in self.params],
@@ -57,7 +67,7 @@ class Manager:
 
 def read_manager(path, shown, model, source_root):
     table = read_table(path, shown, {"interface", "implementation", "header"}, 5, {"target"})
-    manager = Manager(table, table.header("interface"), table.header("implementation"),
+    manager = Manager(table, table.qualified("interface"), table.qualified("implementation"),
                       table.header("header"), _targets(table, model), [])
     for row in table.rows:
         name, result, params, empty, body = row.columns
@@ -67,7 +77,7 @@ def read_manager(path, shown, model, source_root):
             table.fail(row.line, f"{name} stands twice")
         operation = Operation(name, result, result_type(table, row, result),
                               parse_params(table, row, params),
-                              _empty(table, row, result_type(table, row, result), empty),
+                              _empty(table, row, result, empty),
                               "", table.place(row))
         _body(table, row, operation, body, model, manager, source_root)
         manager.operations.append(operation)
@@ -82,17 +92,22 @@ def _targets(table, model):
             table.fail(line, "a target is 'target <name> <member or Lookup()> <ns>::<Interface>'")
         if words[2] not in model:
             table.fail(line, f"{words[2]} is not a described interface")
+        if words[0] in targets:
+            table.fail(line, f"a second target '{words[0]}'")
         targets[words[0]] = Target(words[1], words[2])
     return targets
 
 
-def _empty(table, row, result, empty):
+def _empty(table, row, result_word, empty):
     """The empty value as a C++ expression of the result type."""
+    result = WORDS[result_word][1]
     if (result == "void") != (empty == "-"):
         table.fail(row.line, "an operation without a result has the empty value '-', "
                    "one with a result names its value")
     if empty != "-" and empty not in EMPTY_VALUES:
         table.fail(row.line, f"'{empty}' is not an empty value ({', '.join(EMPTY_VALUES)})")
+    if empty != "-" and result_word not in EMPTY_FITS[empty]:
+        table.fail(row.line, f"'{empty}' is not an empty value of a {result_word}")
     if empty in ("empty", "null"):
         return f"{result}()"
     return EMPTY_VALUES.get(empty, "")
@@ -109,7 +124,9 @@ def _body(table, row, operation, body, model, manager, source_root):
         if len(words) != 2 or words[0] not in manager.targets:
             table.fail(row.line, f"a forward is 'forward <{'|'.join(manager.targets)}> <Method>'")
         operation.target, operation.method = words
-        _check_forward(table, row, operation, model[manager.targets[words[0]].interface])
+        interface = model[manager.targets[words[0]].interface]
+        method = _check_forward(table, row, operation, interface)
+        operation.arguments = _arguments(operation, method, interface)
     elif body != "pending":
         table.fail(row.line, f"the body is 'hand <file>', 'forward <target> <Method>' or "
                    f"'pending', not '{body}'")
@@ -122,13 +139,33 @@ def _check_forward(table, row, operation, interface):
         table.fail(row.line, f"{interface_name} has no method {operation.method}")
     wanted = [(p.out, p.wire) for p in operation.params]
     result = WORDS[operation.result_word][2]
+    if result is None and operation.result_word != "none":
+        table.fail(row.line, f"a result '{operation.result_word}' cannot come from a remote call")
     for method in candidates:
         if [(p.out, wire_name(p.type)) for p in method.params] == wanted and \
                 wire_name(method.result) == result:
-            return
+            return method
     selectors = ", ".join(f'"{m.selector}" -> {wire_name(m.result) or "none"}' for m in candidates)
     table.fail(row.line, f"{operation.name} ({', '.join(p.word for p in operation.params) or '-'}"
                f" -> {operation.result_word}) matches none of {selectors}")
+
+
+def _arguments(operation, method, interface):
+    """The row's parameters as passed on; for an overloaded method each cast to the chosen
+    overload's own type where the row's differs, so that C++ calls the overload the check chose."""
+    overloaded = sum(m.name == method.name for m in interface.all_methods()) > 1
+    arguments = []
+    for param, wire in zip(operation.params, method.params):
+        exact = WIRE_PARAMETER[wire_name(wire.type)]
+        if overloaded and not param.out and _bare(param.cpp) != _bare(exact):
+            arguments.append(f"static_cast<{_bare(exact)}>({param.name})")
+        else:
+            arguments.append(param.name)
+    return arguments
+
+
+def _bare(cpp_type):
+    return cpp_type.replace("const ", "").rstrip("&")
 
 
 def interface_header(manager):
@@ -178,7 +215,7 @@ def _head(operation, class_name, named):
 
 
 def _forward(operation, class_name, target):
-    names = [p.name for p in operation.params]
+    names = operation.arguments
     lines = _head(operation, class_name, True)
     reference = "" if target.is_lookup else "&"
     lines.append(f"{cpp.INDENT}const auto{reference} target = {target.expression};")

@@ -45,16 +45,20 @@ class Relays:
 
 def read_relays(path, shown, reports, callbacks, source_root):
     table = read_table(path, shown, {"class", "header"}, 3)
-    owner = table.header("class")
-    if len(table.rows) != len(reports.reports):
-        table.fail(0, f"{len(table.rows)} rows for the {len(reports.reports)} reports of "
-                   f"{reports.table.path.as_posix()}")
+    owner = table.qualified("class")
     relays = []
-    for row, report in zip(table.rows, reports.reports):
+    for index, row in enumerate(table.rows):
         slot, name, body = row.columns
+        if index == len(reports.reports):
+            table.fail(row.line, f"a row beyond the {len(reports.reports)} reports of "
+                       f"{reports.table.path.as_posix()}")
+        report = reports.reports[index]
         if slot != str(report.slot) or name != report.name:
             table.fail(row.line, f"slot {report.slot} is {report.name}, not {slot} {name}")
         relays.append(_relay(table, row, report, body, callbacks, owner, source_root))
+    if len(relays) < len(reports.reports):
+        missing = reports.reports[len(relays)]
+        table.fail(0, f"no row for slot {missing.slot} {missing.name}")
     return Relays(table, owner, table.header("header"), relays)
 
 
@@ -82,6 +86,8 @@ def _values(table, row, report, callback, values):
     wanted = list(callback.params)
     for value in values:
         words = value.split()
+        if not words:
+            table.fail(row.line, f"an empty value in the call of {callback.setter}")
         if not wanted:
             table.fail(row.line, f"more values than {callback.setter} takes")
         if words[0] == "list":

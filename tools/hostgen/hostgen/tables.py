@@ -8,6 +8,7 @@ from idlgen.descriptions import logical_lines
 from idlgen.errors import DescriptionError
 
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+QUALIFIED = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*::[A-Za-z_][A-Za-z0-9_]*$")
 
 
 @dataclass
@@ -31,6 +32,16 @@ class Table:
             self.fail(0, f"no '{keyword}' line")
         return self.headers[keyword][1]
 
+    def header_line(self, keyword):
+        return self.headers[keyword][0]
+
+    def qualified(self, keyword):
+        """A header line's class or interface name, which must be <ns>::<Name>."""
+        name = self.header(keyword)
+        if not QUALIFIED.match(name):
+            self.fail(self.header_line(keyword), f"'{name}' is not a name <ns>::<Name>")
+        return name
+
     def place(self, row):
         """The row's place as the generated code names it: path:line."""
         return f"{self.path.as_posix()}:{row.line}"
@@ -52,6 +63,8 @@ def read_table(path, shown_path, header_keywords, columns, repeatable=()):
             table.rows.append(Row(line, cells))
         elif text == "rows":
             in_rows = True
+        elif "|" in text:
+            table.fail(line, "a row before the 'rows' line")
         else:
             keyword, _, value = text.partition(" ")
             if keyword in repeatable:

@@ -1,0 +1,59 @@
+"""The fixture tables: a small source root with one table of each kind, the hand-written files
+that its `hand` rows name, and the interface descriptions its forwards and events channel use."""
+
+import re
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+IDLGEN = HERE.parent.parent / "idlgen"  # the generator reads descriptions through idlgen
+if str(IDLGEN) not in sys.path:
+    sys.path.append(str(IDLGEN))
+
+from hostgen.generate import generated_files  # noqa: E402
+
+FIXTURES = HERE / "fixtures"
+ROOT = FIXTURES / "root"
+
+TABLES = [
+    "session/include/session/viewer_reports.table",
+    "session/include/session/viewer_manager.table",
+    "session/servants/viewer_handler.events",
+    "host/api/callbacks.api",
+    "host/facade/relays.forward",
+]
+
+
+def fixture_output(root=ROOT):
+    """{relative output path: text} for the fixture tables below root."""
+    descriptions = sorted((Path(root) / "interfaces").glob("*.iface"))
+    return generated_files([Path(root) / table for table in TABLES], descriptions, root)
+
+
+def rows_not_named(files, root):
+    """The generated definitions whose comment does not name the row they come from: each
+    function of a generated source must stand under `// <table>:<line>`, the first line of a row
+    of that table that holds the name it defines (an events row names its report instead of
+    the event, so any row of an events table does)."""
+    faults = []
+    for name, text in files.items():
+        if not name.endswith(".cpp"):
+            continue
+        lines = text.splitlines()
+        for index, line in enumerate(lines):
+            if not re.match(r"^[A-Za-z].*\(", line) or line.endswith(";"):
+                continue
+            defined = re.search(r"(\w+)\(", line).group(1)
+            place = re.match(r"^// ([\w/.]+):(\d+)", lines[index - 1])
+            if not place or not _row_defines(Path(root) / place.group(1), int(place.group(2)),
+                                             defined):
+                faults.append(f"{name}:{index + 1}: {defined} under '{lines[index - 1]}'")
+    return faults
+
+
+def _row_defines(table, line, defined):
+    lines = table.read_text(encoding="utf-8").splitlines() if table.is_file() else []
+    if not 1 <= line <= len(lines) or "|" not in lines[line - 1]:
+        return False
+    cells = [cell.strip() for cell in lines[line - 1].split("|")]
+    return table.suffix == ".events" or defined in cells or f"ctrl{defined}CB" in cells

@@ -1,0 +1,229 @@
+"""Faults in the host tables are refused with their exact place: `file:line: message`, or
+`file: message` for what belongs to no one line."""
+
+import shutil
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+
+from tests.fixture_set import ROOT, fixture_output  # noqa: E402  (sets the path)
+from idlgen.errors import DescriptionError  # noqa: E402
+
+REPORTS = "session/include/session/viewer_reports.table"
+CALLBACKS = "host/api/callbacks.api"
+RELAYS = "host/facade/relays.forward"
+MANAGER = "session/include/session/viewer_manager.table"
+EVENTS = "session/servants/viewer_handler.events"
+VIEWER_IF = "interfaces/fix_viewer_if.iface"
+
+# (label, file of the fixture root, its text, the text that replaces it, the message). "{root}"
+# in a message stands for the copied root.
+CASES = [
+    ("unknown type word", REPORTS, "double fraction", "float fraction",
+     f"{REPORTS}:6: 'float' is not a parameter type word"),
+    ("result word as a parameter", REPORTS, "long depth", "none",
+     f"{REPORTS}:13: 'none' is not a parameter type word"),
+    ("slot out of order", REPORTS, "3  | OnProgress", "4  | OnProgress",
+     f"{REPORTS}:6: slot 4 where slot 3 comes next"),
+    ("report twice", REPORTS, "2  | OnSelect ", "2  | OnLoaded ",
+     f"{REPORTS}:5: OnLoaded stands twice"),
+    ("fourth column", REPORTS, "bool ok | default", "bool ok | virtual",
+     f"{REPORTS}:9: the fourth column may only say 'default', not 'virtual'"),
+    ("parameters sharing a name", REPORTS, "text url, text target", "text url, text url",
+     f"{REPORTS}:10: two parameters share a name"),
+    ("report interface in a namespace", REPORTS, "interface LmPluginActions",
+     "interface fix::LmPluginActions", f"{REPORTS}:2: 'fix::LmPluginActions' is not a class name"),
+    ("no rows line", REPORTS, "rows\n", "", f"{REPORTS}:3: a row before the 'rows' line"),
+    ("file ends in a continued line", REPORTS, "text path\n", "text path \\\n",
+     f"{{root}}/{REPORTS}:14: the file ends inside a continued line"),
+
+    ("callback with an unknown word", CALLBACKS, "int32, double", "int32, float",
+     f"{CALLBACKS}:5: 'float' is not a callback parameter word"),
+    ("setter name", CALLBACKS, "ctrlLoadedCB  ", "ctrlLoaded    ",
+     f"{CALLBACKS}:3: 'ctrlLoaded' is not a setter name ctrl<Kind>CB"),
+    ("setter result", CALLBACKS, "ctrlLoadedCB   | bool", "ctrlLoadedCB   | int ",
+     f"{CALLBACKS}:3: a setter returns bool, true or none, not 'int'"),
+    ("setter twice", CALLBACKS, "ctrlSelectCB   | bool | text", "ctrlLoadedCB   | bool | text",
+     f"{CALLBACKS}:4: ctrlLoadedCB stands twice"),
+    ("callback row short of a column", CALLBACKS, "ctrlLoadedCB   | bool | -",
+     "ctrlLoadedCB   | bool", f"{CALLBACKS}:3: a row has 3 columns, not 2"),
+    ("callbacks without a rows line", CALLBACKS, "rows\n", "",
+     f"{CALLBACKS}:2: a row before the 'rows' line"),
+
+    ("relay row missing", RELAYS, "9  | OnStatus     | ctrlStatusCB($1, $2)\n", "",
+     f"{RELAYS}:13: slot 9 is OnStatus, not 10 OnMark"),
+    ("relay slot off", RELAYS, "9  | OnStatus", "10 | OnStatus",
+     f"{RELAYS}:13: slot 9 is OnStatus, not 10 OnStatus"),
+    ("relay of a missing report", RELAYS, "9  | OnStatus", "9  | OnState ",
+     f"{RELAYS}:13: slot 9 is OnStatus, not 9 OnState"),
+    ("relay beyond the reports", RELAYS, "hand host/facade/control.cpp\n",
+     "hand host/facade/control.cpp\n12 | OnGone | ctrlLoadedCB()\n",
+     f"{RELAYS}:16: a row beyond the 11 reports of {REPORTS}"),
+    ("last relay missing", RELAYS, "11 | DownloadFile | hand host/facade/control.cpp\n", "",
+     f"{RELAYS}: no row for slot 11 DownloadFile"),
+    ("unknown callback", RELAYS, "ctrlLoadedCB()", "ctrlLoadCB()",
+     f"{RELAYS}:5: ctrlLoadCB is not a callback of {CALLBACKS}"),
+    ("too few values", RELAYS, "ctrlLinkCB(text $1, text $2, $3)", "ctrlLinkCB(text $1, text $2)",
+     f"{RELAYS}:11: ctrlLinkCB takes 3 values"),
+    ("too many values", RELAYS, "ctrlSelectCB(text $1)", "ctrlSelectCB(text $1, text $1)",
+     f"{RELAYS}:6: more values than ctrlSelectCB takes"),
+    ("empty value", RELAYS, "ctrlLinkCB(text $1, text $2, $3)", "ctrlLinkCB(text $1, , $3)",
+     f"{RELAYS}:11: an empty value in the call of ctrlLinkCB"),
+    ("text where text-or-null", RELAYS, "ctrlHitCB(raw $1, $2)", "ctrlHitCB(text $1, $2)",
+     f"{RELAYS}:9: 'text $1' (text) cannot be passed as a text-or-null"),
+    ("raw where text", RELAYS, "ctrlSelectCB(text $1)", "ctrlSelectCB(raw $1)",
+     f"{RELAYS}:6: 'raw $1' (text) cannot be passed as a text"),
+    ("symbol passed as it is", RELAYS, "ctrlSelectCB(text $1)", "ctrlSelectCB($1)",
+     f"{RELAYS}:6: '$1' (text) cannot be passed as a text"),
+    ("double where int32", RELAYS, "ctrlProgressCB($1, $2)", "ctrlProgressCB($2, $1)",
+     f"{RELAYS}:7: '$2' (double) cannot be passed as a int32"),
+    ("number where double", RELAYS, "ctrlProgressCB($1, $2)", "ctrlProgressCB($1, 0)",
+     f"{RELAYS}:7: the number 0 cannot stand for a double"),
+    ("argument beyond the report's", RELAYS, "ctrlSelectCB(text $1)", "ctrlSelectCB(text $2)",
+     f"{RELAYS}:6: '$2' is not an argument of OnSelect"),
+    ("list for a text", RELAYS, "ctrlFoundCB(list $1)", "ctrlSelectCB(list $1)",
+     f"{RELAYS}:8: 'list $N' passes a list of texts as a count and an array of texts"),
+    ("list of texts as numbers", RELAYS, "list $1 $2", "list $1 $1",
+     f"{RELAYS}:12: 'list $N $M' adds a list of numbers as an array of pointers"),
+    ("not a call", RELAYS, "ctrlSelectCB(text $1)", "ctrlSelectCB text $1",
+     f"{RELAYS}:6: 'ctrlSelectCB text $1' is not a call of the form Name(value, ...)"),
+    ("default of a report without one", RELAYS, "ctrlStatusCB($1, $2)", "default",
+     f"{RELAYS}:13: OnStatus has no default body to keep"),
+    ("hand file missing", RELAYS, "hand host/facade/control.cpp", "hand host/facade/gone.cpp",
+     f"{RELAYS}:15: host/facade/gone.cpp does not exist"),
+    ("hand file without the relay", RELAYS, "ctrlMarkerCB(1, $1)", "hand host/facade/control.cpp",
+     f"{RELAYS}:14: host/facade/control.cpp does not define Control::OnMark"),
+    ("relay class without namespace", RELAYS, "class lib::Control", "class Control",
+     f"{RELAYS}:2: 'Control' is not a name <ns>::<Name>"),
+    ("relays without class", RELAYS, "class lib::Control\n", "", f"{RELAYS}: no 'class' line"),
+
+    ("forward to a missing method", MANAGER, "forward screen Refresh", "forward screen Redraw",
+     f"{MANAGER}:10: fix::Screen has no method Redraw"),
+    ("forward of other parameter types", MANAGER, "double& width, double& height",
+     "double& width, double height",
+     f'{MANAGER}:15: GetSize (double&, double -> none) matches none of "GetSize__Od__Od" -> none'),
+    ("forward of another result", MANAGER, "GetItemName   | text ", "GetItemName   | texts",
+     f'{MANAGER}:14: GetItemName (unsigned-long -> texts) matches none of "GetItemName__Iul" '
+     "-> String"),
+    ("forward matching no overload", MANAGER, "| double factor", "| text factor  ",
+     f'{MANAGER}:13: ZoomBy (text -> none) matches none of "Zoom__Il" -> none, "Zoom__Id" -> none'),
+    ("forward of a result no call gives", MANAGER,
+     "null  | hand manager/connection.cpp", "null  | forward screen Refresh",
+     f"{MANAGER}:9: a result 'embedded&' cannot come from a remote call"),
+    ("forward of a local type", MANAGER, "| text title ", "| params title",
+     f'{MANAGER}:18: SetTitle (params -> none) matches none of "SetTitle__IS" -> none'),
+    ("forward to an unknown target", MANAGER, "forward document GetTitle",
+     "forward page GetTitle", f"{MANAGER}:17: a forward is 'forward <screen|document> <Method>'"),
+    ("target of an unknown interface", MANAGER, "GetDocument() fix::Document",
+     "GetDocument() fix::Page", f"{MANAGER}:6: fix::Page is not a described interface"),
+    ("target without its member", MANAGER, "GetDocument() fix::Document", "fix::Document",
+     f"{MANAGER}:6: a target is 'target <name> <member or Lookup()> <ns>::<Interface>'"),
+    ("target twice", MANAGER, "target document GetDocument() fix::Document\n",
+     "target document GetDocument() fix::Document\ntarget document m_document fix::Document\n",
+     f"{MANAGER}:7: a second target 'document'"),
+    ("empty value of no result", MANAGER, "| text title                            | -  ",
+     "| text title                            | 0  ",
+     f"{MANAGER}:18: an operation without a result has the empty value '-', one with a result "
+     "names its value"),
+    ("no empty value of a result", MANAGER, "| false | pending", "| -     | pending",
+     f"{MANAGER}:21: an operation without a result has the empty value '-', one with a result "
+     "names its value"),
+    ("unknown empty value", MANAGER, "| false | pending", "| no    | pending",
+     f"{MANAGER}:21: 'no' is not an empty value (false, 0, -1, 0.0, empty, null)"),
+    ("true as the empty bool", MANAGER, "| false | pending", "| -1    | pending",
+     f"{MANAGER}:21: '-1' is not an empty value of a bool"),
+    ("number as the empty text", MANAGER, "| empty | forward document",
+     "| 0     | forward document",
+     f"{MANAGER}:17: '0' is not an empty value of a text"),
+    ("unknown body", MANAGER, "| pending\nIsBusy", "| later\nIsBusy",
+     f"{MANAGER}:19: the body is 'hand <file>', 'forward <target> <Method>' or 'pending', "
+     "not 'later'"),
+    ("manager hand file missing", MANAGER, "null  | hand manager/connection.cpp",
+     "null  | hand manager/commands.cpp",
+     f"{MANAGER}:9: session/manager/commands.cpp does not exist"),
+    ("hand file without the operation", MANAGER, "| false | pending",
+     "| false | hand manager/connection.cpp",
+     f"{MANAGER}:21: session/manager/connection.cpp does not define ManagerImpl::IsBusy"),
+    ("unknown parameter word", MANAGER, "unsigned-long index", "ulong index",
+     f"{MANAGER}:14: 'ulong' is not a parameter type word"),
+    ("parameter word as a result", MANAGER, "GetNames      | texts", "GetNames      | ints ",
+     f"{MANAGER}:22: 'ints' is not a result type word"),
+    ("operation twice", MANAGER, "IsBusy   ", "IsReady  ", f"{MANAGER}:21: IsReady stands twice"),
+    ("parameter name", MANAGER, "text title", "text 1title",
+     f"{MANAGER}:18: '1title' is not a parameter name"),
+    ("manager interface without namespace", MANAGER, "interface fix::Manager",
+     "interface Manager", f"{MANAGER}:2: 'Manager' is not a name <ns>::<Name>"),
+
+    ("events tag off", EVENTS, "1 | 3 | OnSelect", "2 | 3 | OnSelect",
+     f"{EVENTS}:9: tag 2 where tag 1 (Selected__IS) comes next"),
+    ("events row missing", EVENTS, "2 | 2 | OnProgress\n", "",
+     f"{EVENTS}:10: tag 3 where tag 2 (Progress__Il__Id) comes next"),
+    ("last events row missing", EVENTS, "5 | 5 | none\n", "",
+     f"{EVENTS}: no row for tag 5 (Ping__Il)"),
+    ("events row beyond the methods", EVENTS, "5 | 5 | none\n", "5 | 5 | none\n6 | 7 | none\n",
+     f"{EVENTS}:14: a row beyond the 6 methods of fix::ViewerIf"),
+    ("events slot twice", EVENTS, "4 | 6 | hand", "4 | 5 | hand",
+     f"{EVENTS}:13: events slot 5 stands twice"),
+    ("events slot beyond", EVENTS, "4 | 6 | hand", "4 | 7 | hand",
+     f"{EVENTS}:12: '7' is not an events slot from 1 to 6"),
+    ("events slot not a number", EVENTS, "4 | 6 | hand", "4 | x | hand",
+     f"{EVENTS}:12: 'x' is not an events slot from 1 to 6"),
+    ("event of a missing report", EVENTS, "OnProgress", "OnProgres",
+     f"{EVENTS}:10: OnProgres is not a report of {REPORTS}"),
+    ("event of a report of other values", EVENTS, "1 | 3 | OnSelect", "1 | 3 | OnProgress",
+     f"{EVENTS}:9: Selected__IS does not carry the parameters of OnProgress"),
+    ("events hand file missing", EVENTS, "hand servants/viewer_handler.cpp",
+     "hand servants/other.cpp", f"{EVENTS}:12: session/servants/other.cpp does not exist"),
+    ("hand file without the event", EVENTS, "5 | 5 | none",
+     "5 | 5 | hand servants/viewer_handler.cpp",
+     f"{EVENTS}:13: session/servants/viewer_handler.cpp does not define LmViewerEvents::Ping"),
+    ("events of an unknown interface", EVENTS, "interface fix::ViewerIf", "interface fix::ViewIf",
+     f"{EVENTS}:2: fix::ViewIf is not a described interface"),
+    ("events without handler", EVENTS, "handler fix::ViewerHandler\n", "",
+     f"{EVENTS}: no 'handler' line"),
+    ("events header twice", EVENTS, "handler fix::ViewerHandler\n",
+     "handler fix::ViewerHandler\nhandler fix::Other\n", f"{EVENTS}:7: a second 'handler' line"),
+    ("unknown events header", EVENTS, "handler fix::ViewerHandler\n",
+     "handler fix::ViewerHandler\nowner fix::Other\n",
+     f"{EVENTS}:7: unknown header line 'owner fix::Other'"),
+    ("event of a handle", VIEWER_IF, '"Ping__Il"         | one-way',
+     '"Ping__IRfix::Screen" | one-way',
+     f"{EVENTS}:13: Ping__IRfix::Screen carries a handle of fix::Screen, which an event cannot"),
+    ("event with an output", VIEWER_IF, '"Ping__Il"         | one-way',
+     '"Ping__Ol"         | two-way',
+     f"{EVENTS}:13: Ping__Ol answers a value, which an event cannot"),
+    ("event with a result", VIEWER_IF, '"Loaded"           | one-way | none',
+     '"Loaded"           | two-way | Boolean',
+     f"{EVENTS}:8: Loaded answers a value, which an event cannot"),
+]
+
+
+def fault_of(file, old, new):
+    """The message of the generator's run over the fixture with one text of one file replaced."""
+    with tempfile.TemporaryDirectory() as folder:
+        root = Path(folder) / "root"
+        shutil.copytree(ROOT, root)
+        path = root / file
+        text = path.read_text(encoding="utf-8")
+        if text.count(old) != 1:
+            raise AssertionError(f"'{old}' does not stand once in {file}")
+        path.write_text(text.replace(old, new), encoding="utf-8")
+        try:
+            fixture_output(root)
+        except DescriptionError as error:
+            return str(error).replace(str(root), "{root}")
+        return None
+
+
+class TableFaultTest(unittest.TestCase):
+    def test_faults_are_refused_with_their_place(self):
+        for label, file, old, new, message in CASES:
+            with self.subTest(label):
+                self.assertEqual(fault_of(file, old, new), message)
+
+
+if __name__ == "__main__":
+    unittest.main()
