@@ -22,8 +22,11 @@ function(quarn_generate_host_tables)
     list(APPEND tables ${table})
   endforeach()
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  find_program(QUARN_CLANG_FORMAT clang-format REQUIRED)
   set(command ${Python3_EXECUTABLE} ${QUARN_HOSTGEN_DIR}/hostgen.py --output ${output}
-              --source-root ${CMAKE_SOURCE_DIR} --descriptions ${descriptions} --tables ${tables})
+              --source-root ${CMAKE_SOURCE_DIR} --clang-format ${QUARN_CLANG_FORMAT}
+              --style ${CMAKE_SOURCE_DIR}/.clang-format --descriptions ${descriptions}
+              --tables ${tables})
   execute_process(COMMAND ${command} --list OUTPUT_VARIABLE listed ERROR_VARIABLE fault
                   RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(failed)

@@ -9,7 +9,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "idlgen"))
 
-from hostgen.generate import generated_files  # noqa: E402
+from hostgen.generate import formatted, generated_files  # noqa: E402
 from idlgen.errors import DescriptionError  # noqa: E402
 from idlgen.generate import write_files  # noqa: E402
 
@@ -21,6 +21,8 @@ def main():
     parser.add_argument("--stamp", help="file touched after a successful run")
     parser.add_argument("--descriptions", nargs="+", required=True, help=".iface and .types files")
     parser.add_argument("--tables", nargs="+", required=True, help="the host tables")
+    parser.add_argument("--clang-format", required=True, help="the clang-format program")
+    parser.add_argument("--style", required=True, help="the project's .clang-format file")
     parser.add_argument("--list", action="store_true",
                         help="print the generated files' relative paths, write nothing")
     arguments = parser.parse_args()
@@ -32,7 +34,7 @@ def main():
     if arguments.list:
         print(";".join(sorted(files)))
         return 0
-    write_files(files, arguments.output)
+    write_files(formatted(files, arguments.clang_format, arguments.style), arguments.output)
     if arguments.stamp:
         Path(arguments.stamp).touch()
     return 0

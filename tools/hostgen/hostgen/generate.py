@@ -7,6 +7,7 @@ and `src/<path>/...`.
 
 from pathlib import Path, PurePosixPath
 
+from idlgen.formatting import format_cpp
 from idlgen.generate import read_set
 from idlgen.model import build_model
 
@@ -101,3 +102,13 @@ def _shown(path, source_root):
         return PurePosixPath(path.relative_to(Path(source_root).resolve()).as_posix())
     except ValueError:
         return PurePosixPath(path.as_posix())
+
+
+def formatted(files, clang_format, style_file):
+    """files with every C++ text run through clang-format, the class-body fragments (.inc) as
+    headers."""
+    as_headers = {f"{name}.h" if name.endswith(".inc") else name: text
+                  for name, text in files.items()}
+    result = format_cpp(as_headers, clang_format, style_file)
+    return {name[: -len(".h")] if name.endswith(".inc.h") else name: text
+            for name, text in result.items()}

@@ -10,7 +10,9 @@ IDLGEN = HERE.parent.parent / "idlgen"  # the generator reads descriptions throu
 if str(IDLGEN) not in sys.path:
     sys.path.append(str(IDLGEN))
 
-from hostgen.generate import generated_files  # noqa: E402
+import shutil  # noqa: E402
+
+from hostgen.generate import formatted, generated_files  # noqa: E402
 
 FIXTURES = HERE / "fixtures"
 ROOT = FIXTURES / "root"
@@ -28,6 +30,15 @@ def fixture_output(root=ROOT):
     """{relative output path: text} for the fixture tables below root."""
     descriptions = sorted((Path(root) / "interfaces").glob("*.iface"))
     return generated_files([Path(root) / table for table in TABLES], descriptions, root)
+
+
+def formatted_output():
+    """The fixture's output as the build writes it: through clang-format with the project's
+    style."""
+    clang_format = shutil.which("clang-format")
+    if clang_format is None:
+        raise RuntimeError("the generator needs clang-format on the PATH")
+    return formatted(fixture_output(), clang_format, HERE.parent.parent.parent / ".clang-format")
 
 
 def rows_not_named(files, root):

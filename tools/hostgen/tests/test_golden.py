@@ -10,7 +10,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 
-from tests.fixture_set import ROOT, fixture_output, rows_not_named  # noqa: E402  (sets the path)
+from tests.fixture_set import ROOT, formatted_output, rows_not_named  # noqa: E402  (sets the path)
 from idlgen.generate import write_files  # noqa: E402
 
 GOLDEN = HERE / "golden"
@@ -23,7 +23,7 @@ def golden_files():
 
 class GoldenTest(unittest.TestCase):
     def test_output_equals_golden_files(self):
-        produced = fixture_output()
+        produced = formatted_output()
         golden = golden_files()
         self.assertEqual(sorted(produced), sorted(golden))
         for name, text in produced.items():
@@ -35,7 +35,7 @@ class FixtureOutputTest(unittest.TestCase):
     """What the golden files must keep showing, stated so that an update cannot lose it."""
 
     def setUp(self):
-        self.files = fixture_output()
+        self.files = formatted_output()
 
     def test_generated_files_include_the_header_of_the_report_table(self):
         for name in ["include/session/recording_viewer_reports.h",
@@ -57,6 +57,6 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["--update"]:
         for old in GOLDEN.rglob("*.golden"):
             old.unlink()
-        write_files({f"{name}.golden": text for name, text in fixture_output().items()}, GOLDEN)
+        write_files({f"{name}.golden": text for name, text in formatted_output().items()}, GOLDEN)
     else:
         unittest.main()

@@ -1,6 +1,7 @@
 """The generator over the repository's own tables and descriptions, run as the build runs it."""
 
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -44,7 +45,8 @@ def descriptions():
 
 def run_hostgen(output, *options):
     command = [sys.executable, str(HOSTGEN), "--output", str(output), "--source-root",
-               str(SOURCE_ROOT), "--descriptions", *map(str, descriptions()), "--tables",
+               str(SOURCE_ROOT), "--clang-format", shutil.which("clang-format") or "clang-format",
+               "--style", str(SOURCE_ROOT / ".clang-format"), "--descriptions", *map(str, descriptions()), "--tables",
                *map(str, build_tables()), *options]
     return subprocess.run(command, capture_output=True, text=True, check=False)
 
