@@ -65,11 +65,11 @@ const Field kFields[] = {
 
 // The names that UpdateStringParam stores into their field and nothing more.
 const char* const kUpdatedFields[] = {
-    "mapurl",          "urltemplate",   "getmarkupurl",     "viewableoid",   "uiconfigurl",
-    "img",             "renderatstartup", "urlbase",        "modifymarkupurl", "username",
-    "useremail",       "usertelno",     "modifymarkupparam", "viewingmode",  "helpurl",
-    "heading",         "renderannotation", "renderviewable", "edition",      "hosttype",
-    "configoptions",   "configurl",     "locParamNames",    "locParamValues", "LMQConnectionID",
+    "mapurl",        "urltemplate",      "getmarkupurl",      "viewableoid",     "uiconfigurl",
+    "img",           "renderatstartup",  "urlbase",           "modifymarkupurl", "username",
+    "useremail",     "usertelno",        "modifymarkupparam", "viewingmode",     "helpurl",
+    "heading",       "renderannotation", "renderviewable",    "edition",         "hosttype",
+    "configoptions", "configurl",        "locParamNames",     "locParamValues",  "LMQConnectionID",
 };
 
 yu::Symbol* FieldOf(PluginParams& params, const yu::Symbol& name) {

@@ -90,11 +90,17 @@ void QuarnManager::OnSize(long width, long height) {
     Guarded([&](lmplugin::LmPluginManager& manager) { manager.OnSize(width, height); });
 }
 
-void QuarnManager::SetExeName(const yu::Symbol& name) { m_exeName = name; }
+void QuarnManager::SetExeName(const yu::Symbol& name) {
+    m_exeName = name;
+}
 
-void QuarnManager::SetZedaViewControl() { m_zedaViewControl = true; }
+void QuarnManager::SetZedaViewControl() {
+    m_zedaViewControl = true;
+}
 
-yu::Symbol QuarnManager::GetVersion() { return m_util->GetVersion(); }
+yu::Symbol QuarnManager::GetVersion() {
+    return m_util->GetVersion();
+}
 
 void QuarnManager::GetLoadProgress() {
     Guarded([](lmplugin::LmPluginManager& manager) { manager.GetLoadProgress(); });
@@ -239,8 +245,8 @@ void QuarnManager::OnLoadComplete() {
     const std::uint64_t window = Guarded(std::uint64_t{0}, [](lmplugin::LmPluginManager& manager) {
         return manager.GetEmbedWindow();
     });
-    m_viewerWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
-        static_cast<std::uint32_t>(window)));
+    m_viewerWindow =
+        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(window)));
     if (m_zedaViewControl) {
         host::callbacks::ZedaLoadComplete(m_hostCookie);
     } else {

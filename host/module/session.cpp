@@ -51,7 +51,9 @@ Session& Session::Instance() {
 
 Session::Session() : ObjectLevelLockable(500) {}
 
-Session::~Session() { m_actors.clear(); }
+Session::~Session() {
+    m_actors.clear();
+}
 
 lmlib::QuarnManager* Session::StartControl(void* cookie, bool constructionFlag) {
     kTracer("StartControl\n");

@@ -44,7 +44,9 @@ InitialisationEvent::InitialisationEvent(session::ReportOwner owner,
                                          InitialisationEvent** pendingSlot)
     : LmAsyncEvent(std::move(owner)), m_pendingSlot(pendingSlot) {}
 
-InitialisationEvent::~InitialisationEvent() { ClearSlot(); }
+InitialisationEvent::~InitialisationEvent() {
+    ClearSlot();
+}
 
 void InitialisationEvent::OnComplete(std::int64_t status) {
     ClearSlot();
@@ -123,7 +125,9 @@ void AsyncEventIfImpl::HandleMessage(const yom::MessagePtr& message) {
 
 namespace lmplugin {
 
-PluginAsyncEventIfImpl::PluginAsyncEventIfImpl() { AddReference(); }
+PluginAsyncEventIfImpl::PluginAsyncEventIfImpl() {
+    AddReference();
+}
 
 void PluginAsyncEventIfImpl::SetEvent(std::unique_ptr<LmAsyncEvent> event) {
     m_event = std::move(event);

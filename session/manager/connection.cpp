@@ -26,10 +26,16 @@ namespace {
 
 const yp::LMTracer kTracer("lmplugin", "LmPluginManager");
 
-void Info(const char* text) { kTracer(yp::TraceType::Info) << text; }
-void Failure(const char* text) { kTracer(yp::TraceType::Error) << text; }
+void Info(const char* text) {
+    kTracer(yp::TraceType::Info) << text;
+}
+void Failure(const char* text) {
+    kTracer(yp::TraceType::Error) << text;
+}
 
-bool IsSet(const yu::Symbol& text) { return text.length() != 0; }
+bool IsSet(const yu::Symbol& text) {
+    return text.length() != 0;
+}
 
 // Window handles travel as signed 64-bit values, widened by sign extension.
 std::int64_t WindowValue(HWND window) {
@@ -46,7 +52,9 @@ std::int32_t HexColour(const std::string& text) {
 
 }  // namespace
 
-void LmPluginManagerImpl::SetProcessId(std::uint32_t processId) { m_processId = processId; }
+void LmPluginManagerImpl::SetProcessId(std::uint32_t processId) {
+    m_processId = processId;
+}
 
 void LmPluginManagerImpl::SetParameters(const PluginParams& pluginParams) {
     m_pluginParams = pluginParams;
@@ -239,8 +247,9 @@ bool LmPluginManagerImpl::LoadContent() {
 // value, and a file URL for its local path.
 yu::Symbol LmPluginManagerImpl::SourceToOpen() {
     const PluginParams& params = m_pluginParams;
-    const yu::Symbol& chosen =
-        IsSet(params.src) ? params.src : IsSet(params.edurl) ? params.edurl : params.lmt;
+    const yu::Symbol& chosen = IsSet(params.src)     ? params.src
+                               : IsSet(params.edurl) ? params.edurl
+                                                     : params.lmt;
     if (!IsSet(chosen)) {
         return chosen;
     }
@@ -273,7 +282,8 @@ void LmPluginManagerImpl::SetBackgroundColor(const yu::Symbol& color) {
     const std::string text = color.str();
     const auto colon = text.rfind(':');
     const std::int32_t top = HexColour(colon == std::string::npos ? text : text.substr(0, colon));
-    const std::int32_t bottom = colon == std::string::npos ? top : HexColour(text.substr(colon + 1));
+    const std::int32_t bottom =
+        colon == std::string::npos ? top : HexColour(text.substr(colon + 1));
     if (m_embeddedControl) {
         m_embeddedControl->SetBackgroundColor(top, bottom);
     }
@@ -312,7 +322,8 @@ long LmPluginManagerImpl::GetNumOfViewables() {
         return 0;
     }
     const std::uint32_t count = m_embeddedControl->GetNumOfViewables();
-    return static_cast<long>(std::min<std::uint32_t>(count, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<long>(
+        std::min<std::uint32_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
 
 void LmPluginManagerImpl::GetViewables(unsigned int requestId) {
@@ -327,8 +338,8 @@ void LmPluginManagerImpl::GetViewables(unsigned int requestId) {
 
 void LmPluginManagerImpl::GetLoadProgress() {
     const auto view = GetActiveShapeView();
-    if (!view || !view->GetRendererProgress(
-                     StartCompletion(std::make_unique<LoadProgressEvent>(Owner())))) {
+    if (!view ||
+        !view->GetRendererProgress(StartCompletion(std::make_unique<LoadProgressEvent>(Owner())))) {
         if (const auto owner = Owner().Get()) {
             owner->OnLoadProgressChanged(-1);
         }

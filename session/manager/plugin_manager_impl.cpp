@@ -32,7 +32,9 @@ LmPluginManagerImpl::~LmPluginManagerImpl() {
     m_pluginHandlerEvents.reset();
 }
 
-yu::Symbol LmPluginManagerImpl::GetObjectClass() const { return yu::Symbol("LmPluginManager"); }
+yu::Symbol LmPluginManagerImpl::GetObjectClass() const {
+    return yu::Symbol("LmPluginManager");
+}
 
 void LmPluginManagerImpl::HandleMessage(const yom::MessagePtr&) {
     throw std::runtime_error(
@@ -43,11 +45,13 @@ yu::SmartPtr<lmkapp::EmbeddedControl>& LmPluginManagerImpl::GetEmbeddedControl()
     return m_embeddedControl;
 }
 
-void LmPluginManagerImpl::SetConstructionFlag() { m_constructionFlag = true; }
+void LmPluginManagerImpl::SetConstructionFlag() {
+    m_constructionFlag = true;
+}
 
 yu::SmartPtr<webapi::WebApiModule> LmPluginManagerImpl::GetWebApiModule() {
-    const auto found = GetDistinguishedObject(webapi::WebApiModule::InterfaceName(),
-                                              m_webApiModuleName, 0);
+    const auto found =
+        GetDistinguishedObject(webapi::WebApiModule::InterfaceName(), m_webApiModuleName, 0);
     return yu::SmartPtr<webapi::WebApiModule>(dynamic_cast<webapi::WebApiModule*>(found.get()));
 }
 

@@ -56,7 +56,9 @@ class LmPluginManagerImpl final : public LmPluginManager, public yom::ManagedObj
     yu::SmartPtr<lmkapp::ShapeView> GetActiveShapeView();
 
     // The owner to hand to everything that reports back.
-    session::ReportOwner Owner() const { return session::ReportOwner(m_ownerLink); }
+    session::ReportOwner Owner() const {
+        return session::ReportOwner(m_ownerLink);
+    }
     // A completion pair for one asynchronous remote call: the servant to pass as its
     // lmkapp::AsyncEventIf, owning the event.
     yu::SmartPtr<lmkapp::AsyncEventIf> StartCompletion(std::unique_ptr<LmAsyncEvent> event);

@@ -15,7 +15,9 @@ namespace {
 const yp::LMTracer kTracer("lmplugin", "LmPluginManager");
 
 // The value that zoom operations pass on: 0 stands for -1.
-std::int32_t ZoomValue(long value) { return value == 0 ? -1 : static_cast<std::int32_t>(value); }
+std::int32_t ZoomValue(long value) {
+    return value == 0 ? -1 : static_cast<std::int32_t>(value);
+}
 
 }  // namespace
 

@@ -49,7 +49,9 @@ void AnnotationSaveEventIfImpl::Report(const char* eventWord,
     complete();
 }
 
-PropertyRequestImpl::PropertyRequestImpl() { AddReference(); }
+PropertyRequestImpl::PropertyRequestImpl() {
+    AddReference();
+}
 
 void PropertyRequestImpl::StartPropertyResult(std::int32_t requestId) {
     Queue(Kind::Start, yu::Symbol::EMPTY, requestId);

@@ -115,7 +115,8 @@ class PropertyRequestImpl final
 namespace webapi {
 
 // Tree mappings and updates, each reported with the request id of its registration.
-class TreeObserverImpl final : public session::DispatchedServant<TreeObserver, TreeObserverLocalImpl> {
+class TreeObserverImpl final
+    : public session::DispatchedServant<TreeObserver, TreeObserverLocalImpl> {
   public:
     void SetOwner(session::ReportOwner owner) { m_owner = std::move(owner); }
     void SetRequestId(std::uint32_t requestId) { m_requestId = requestId; }

@@ -35,7 +35,9 @@ std::vector<std::string> WindowIds(const support::ViewerLog& log) {
     return ids;
 }
 
-int WindowNumber(const std::string& id) { return std::stoi(id.substr(id.find('_') + 1)); }
+int WindowNumber(const std::string& id) {
+    return std::stoi(id.substr(id.find('_') + 1));
+}
 
 TEST_F(RoadTest, TwoControlsOfOneThreadShareOneActorAndCountTheirWindows) {
     support::LaunchEnvironment viewer;

@@ -23,11 +23,19 @@ void Record(const char* kind, void* cookie, const std::string& values = "") {
     g_changed.notify_all();
 }
 
-std::string Text(const char* text) { return text ? " \"" + std::string(text) + "\"" : " null"; }
+std::string Text(const char* text) {
+    return text ? " \"" + std::string(text) + "\"" : " null";
+}
 
-void QUARNIF_CALL LoadComplete(void* cookie) { Record("LoadComplete", cookie); }
-void QUARNIF_CALL ZedaLoadComplete(void* cookie) { Record("ZedaLoadComplete", cookie); }
-void QUARNIF_CALL QuarnTerminating(void* cookie) { Record("QuarnTerminating", cookie); }
+void QUARNIF_CALL LoadComplete(void* cookie) {
+    Record("LoadComplete", cookie);
+}
+void QUARNIF_CALL ZedaLoadComplete(void* cookie) {
+    Record("ZedaLoadComplete", cookie);
+}
+void QUARNIF_CALL QuarnTerminating(void* cookie) {
+    Record("QuarnTerminating", cookie);
+}
 void QUARNIF_CALL LoadProgressChanged(void* cookie, int progress) {
     Record("LoadProgressChanged", cookie, " " + std::to_string(progress));
 }
@@ -68,12 +76,10 @@ int HostCallbacks::Count(const std::string& line) {
     return static_cast<int>(std::count(g_lines.begin(), g_lines.end(), line));
 }
 
-bool HostCallbacks::WaitFor(const std::string& line, std::chrono::milliseconds timeout,
-                            int count) {
+bool HostCallbacks::WaitFor(const std::string& line, std::chrono::milliseconds timeout, int count) {
     std::unique_lock<std::mutex> lock(g_mutex);
-    return g_changed.wait_for(lock, timeout, [&] {
-        return std::count(g_lines.begin(), g_lines.end(), line) >= count;
-    });
+    return g_changed.wait_for(
+        lock, timeout, [&] { return std::count(g_lines.begin(), g_lines.end(), line) >= count; });
 }
 
 std::string CookieText(void* cookie) {

@@ -48,11 +48,14 @@ std::vector<std::string> Unquoted(const std::vector<std::string>& values) {
 TEST_F(RoadTest, AControlGoesFromItsWindowToLoadCompleteAndStopsTheViewer) {
     support::LaunchEnvironment viewer;
     support::TemporaryFile model("model", ".lmt", "model");
-    lmlib::QuarnManager* control = StartControl(
-        kCookie, {{"sourceurl", FileUrl(model.Path())}, {"username", "Ann Lee"},
-                  {"useremail", "ann@example.org"}, {"locale", "de"},
-                  {"backgroundcolor", "ff0000:0000ff"}, {"viewingmode", "orthographic"},
-                  {"hosttype", "web"}, {"edition", "pro"}});
+    lmlib::QuarnManager* control = StartControl(kCookie, {{"sourceurl", FileUrl(model.Path())},
+                                                          {"username", "Ann Lee"},
+                                                          {"useremail", "ann@example.org"},
+                                                          {"locale", "de"},
+                                                          {"backgroundcolor", "ff0000:0000ff"},
+                                                          {"viewingmode", "orthographic"},
+                                                          {"hosttype", "web"},
+                                                          {"edition", "pro"}});
     ASSERT_NE(control, nullptr);
     const HWND window = HandOver(control);
     ASSERT_TRUE(LoadCompleted(kCookie)) << LogText(viewer.Log());
@@ -63,11 +66,9 @@ TEST_F(RoadTest, AControlGoesFromItsWindowToLoadCompleteAndStopsTheViewer) {
     const std::vector<std::string> arguments = Unquoted(start->fields);
     ASSERT_EQ(arguments.size(), 11u);
     EXPECT_EQ(arguments[0], "-id");
-    EXPECT_TRUE(std::regex_match(arguments[1], std::regex("[0-9A-F]{8}_[0-9]+")))
-        << arguments[1];
+    EXPECT_TRUE(std::regex_match(arguments[1], std::regex("[0-9A-F]{8}_[0-9]+"))) << arguments[1];
     EXPECT_THAT(std::vector<std::string>(arguments.begin() + 2, arguments.begin() + 9),
-                ElementsAre("-embed", "-fileshost", "web", "-mode", "pro", "-temp",
-                            arguments[8]));
+                ElementsAre("-embed", "-fileshost", "web", "-mode", "pro", "-temp", arguments[8]));
     EXPECT_NE(arguments[8].find("Orvek"), std::string::npos);
     EXPECT_EQ(arguments[9], "-port");
     EXPECT_EQ(arguments[10], yom::Directory::Instance().GetPort().str());
@@ -109,16 +110,17 @@ TEST_F(RoadTest, AControlGoesFromItsWindowToLoadCompleteAndStopsTheViewer) {
         return std::vector<std::string>();
     };
     EXPECT_THAT(call("RegisterProtocolHandler"), ElementsAre("\"http:https\"", testing::_));
-    EXPECT_THAT(call("CreateParentWindow__Im__IS__Ib"),
-                ElementsAre(std::to_string(reinterpret_cast<std::intptr_t>(window)), "\"main\"",
-                            "true"));
+    EXPECT_THAT(
+        call("CreateParentWindow__Im__IS__Ib"),
+        ElementsAre(std::to_string(reinterpret_cast<std::intptr_t>(window)), "\"main\"", "true"));
     EXPECT_THAT(call("SetUsersName"), ElementsAre("\"Ann Lee\""));
     EXPECT_THAT(call("SetLocale"), ElementsAre("\"de\""));
     EXPECT_THAT(call("SetBackgroundColor"), ElementsAre("16711680", "255"));
     EXPECT_THAT(call("SetViewingMode"), ElementsAre("1"));
     const auto open = call("FileOpen");
     ASSERT_EQ(open.size(), 8u);
-    EXPECT_EQ(support::Unquote(open[0]), model.Path()) << "the file URL reaches the viewer as a path";
+    EXPECT_EQ(support::Unquote(open[0]), model.Path())
+        << "the file URL reaches the viewer as a path";
 
     EXPECT_TRUE(Stop(control));
     EXPECT_TRUE(viewer.Log().WaitForCall("Shutdown__Il", kPatience));
@@ -187,10 +189,10 @@ end
     lmlib::QuarnManager* control = StartControl(kCookie);
     HandOver(control);
     ASSERT_TRUE(LoadCompleted(kCookie)) << LogText(viewer.Log());
-    EXPECT_TRUE(HostCallbacks::WaitFor("SelectInstance " + CookieText(kCookie) + " \"before\"",
-                                       kPatience));
-    EXPECT_TRUE(HostCallbacks::WaitFor("LoadProgressChanged " + CookieText(kCookie) + " 40",
-                                       kPatience));
+    EXPECT_TRUE(
+        HostCallbacks::WaitFor("SelectInstance " + CookieText(kCookie) + " \"before\"", kPatience));
+    EXPECT_TRUE(
+        HostCallbacks::WaitFor("LoadProgressChanged " + CookieText(kCookie) + " 40", kPatience));
     EXPECT_TRUE(Stop(control));
     ASSERT_TRUE(ViewerEnded(viewer.Log())) << LogText(viewer.Log());
     EXPECT_EQ(HostCallbacks::Count("SelectInstance " + CookieText(kCookie) + " \"after\""), 0);

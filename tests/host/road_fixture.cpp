@@ -32,9 +32,9 @@ bool RoadTest::LoadCompleted(void* cookie) {
 
 bool RoadTest::ViewerEnded(const support::ViewerLog& log) {
     return log
-        .WaitForLine([](const support::LogLine& line) { return line.kind == "exit" ||
-                                                                line.kind == "end"; },
-                     kPatience)
+        .WaitForLine(
+            [](const support::LogLine& line) { return line.kind == "exit" || line.kind == "end"; },
+            kPatience)
         .has_value();
 }
 

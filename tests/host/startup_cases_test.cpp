@@ -100,7 +100,8 @@ TEST_P(MissingPieceTest, IsAskedForAgainWithoutASecondHandler) {
     support::LaunchEnvironment viewer(std::string("include default\n") + GetParam().answer + "\n");
     lmlib::QuarnManager* control = StartControl(kCookie);
     HandOver(control);
-    ASSERT_TRUE(viewer.Log().WaitForCall(GetParam().retried, kPatience, 4)) << LogText(viewer.Log());
+    ASSERT_TRUE(viewer.Log().WaitForCall(GetParam().retried, kPatience, 4))
+        << LogText(viewer.Log());
     EXPECT_EQ(CountCalls(viewer.Log(), "RegisterProtocolHandler"), GetParam().registrations);
     EXPECT_EQ(CountCalls(viewer.Log(), "RegisterPluginIf"), 0);
     EXPECT_EQ(HostCallbacks::Count("LoadComplete " + CookieText(kCookie)), 0);
@@ -108,12 +109,11 @@ TEST_P(MissingPieceTest, IsAskedForAgainWithoutASecondHandler) {
     EXPECT_TRUE(ViewerEnded(viewer.Log()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kernel, MissingPieceTest,
-    ::testing::Values(MissingPiece{"answer kernel GetRemoteInterface -> null",
-                                   "GetRemoteInterface", 0},
-                      MissingPiece{"answer kernel GetEmbeddedControl -> null",
-                                   "GetEmbeddedControl", 1}));
+INSTANTIATE_TEST_SUITE_P(Kernel, MissingPieceTest,
+                         ::testing::Values(MissingPiece{"answer kernel GetRemoteInterface -> null",
+                                                        "GetRemoteInterface", 0},
+                                           MissingPiece{"answer kernel GetEmbeddedControl -> null",
+                                                        "GetEmbeddedControl", 1}));
 
 TEST_F(RoadTest, ATerminationNoticeDuringTheStartUpReachesTheHostOnceAndStopLeavesTheViewer) {
     support::LaunchEnvironment viewer(R"(include default
@@ -131,7 +131,8 @@ end
     EXPECT_EQ(HostCallbacks::Count(terminating), 1);
     EXPECT_TRUE(Stop(control));
     EXPECT_EQ(CountCalls(viewer.Log(), "Shutdown__Il"), 0) << "the viewer is on its way out";
-    EXPECT_TRUE(ViewerEnded(viewer.Log())) << "it ends with the exchange\n" << LogText(viewer.Log());
+    EXPECT_TRUE(ViewerEnded(viewer.Log())) << "it ends with the exchange\n"
+                                           << LogText(viewer.Log());
 }
 
 TEST_F(RoadTest, ASourceChangedWhileALoadRunsIsLoadedAtItsCompletion) {
@@ -145,9 +146,8 @@ end
     lmlib::QuarnManager* control = StartControl(kCookie, {{"src", "first.lmt"}});
     HandOver(control);
     ASSERT_TRUE(viewer.Log().WaitForCall("FileOpen", kPatience)) << LogText(viewer.Log());
-    m_host.Run([control] {
-        control->UpdateStringParam(yu::Symbol("src"), yu::Symbol("second.lmt"));
-    });
+    m_host.Run(
+        [control] { control->UpdateStringParam(yu::Symbol("src"), yu::Symbol("second.lmt")); });
     ASSERT_TRUE(HostCallbacks::WaitFor("LoadComplete " + CookieText(kCookie), kPatience, 2))
         << LogText(viewer.Log());
     const auto reload = viewer.Log().WaitForCall("FileOpen", kPatience, 2);

@@ -16,11 +16,13 @@ using Clock = std::chrono::steady_clock;
 struct CrashCase {
     const char* object;
     const char* selector;
-    bool guardFires;    // the failure reaches the facade's guard, which drops the manager
+    bool guardFires;     // the failure reaches the facade's guard, which drops the manager
     bool loadCompletes;  // the host's load-complete callback comes all the same
 };
 
-void PrintTo(const CrashCase& crash, std::ostream* out) { *out << crash.selector; }
+void PrintTo(const CrashCase& crash, std::ostream* out) {
+    *out << crash.selector;
+}
 
 class ViewerCrashTest : public RoadTest, public ::testing::WithParamInterface<CrashCase> {
   protected:

@@ -32,7 +32,9 @@ inline std::string ReportValue(const yu::Symbol& text) {
     return out + "\"";
 }
 
-inline std::string ReportValue(bool flag) { return flag ? "true" : "false"; }
+inline std::string ReportValue(bool flag) {
+    return flag ? "true" : "false";
+}
 
 inline std::string ReportValue(double number) {
     char text[32];
