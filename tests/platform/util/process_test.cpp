@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "yp/environment.h"
 #include "yu/file_system.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -133,5 +135,22 @@ TEST_F(ProcessTest, KillEndsARunningChild) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_NE(process.GetProcId(), 0u) << "the id of the ended child stays known";
 }
+
+#if !defined(_WIN32)
+// A child let go while it runs is reaped once it has ended, so ended children do not stay as
+// zombies of a long-running host.
+TEST_F(ProcessTest, AChildLetGoWhileRunningIsReapedAfterItEnds) {
+    pid_t pid = 0;
+    {
+        yp::Process process;
+        ASSERT_TRUE(process.Run(m_child, {"--sleep-ms", "200"}, nullptr, false, false, true));
+        pid = static_cast<pid_t>(process.GetProcId());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    yp::Process next;
+    ASSERT_TRUE(next.Run(m_child, {"--sleep-ms", "0"}, nullptr, true, false, false));
+    EXPECT_NE(::kill(pid, 0), 0) << "the ended child is gone, not a zombie";
+}
+#endif
 
 }  // namespace

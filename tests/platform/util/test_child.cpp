@@ -1,5 +1,6 @@
 // Records what it was started with, for the process tests.
 //   yutil_test_child --sleep            sleeps for a minute
+//   yutil_test_child --sleep-ms <n>     sleeps for n milliseconds
 //   yutil_test_child --fd-open <n>      (Linux) exits with 0 when descriptor n is open, else 1
 //   yutil_test_child <file> <args...>   writes each argument, then "env=" and the value of
 //                                       QUARN_CHILD_PROBE, then "cwd=" and its folder, each
@@ -18,6 +19,10 @@
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--sleep") {
         std::this_thread::sleep_for(std::chrono::seconds(60));
+        return 0;
+    }
+    if (argc >= 3 && std::string(argv[1]) == "--sleep-ms") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
         return 0;
     }
 #if !defined(_WIN32)

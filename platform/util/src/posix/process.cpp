@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -105,10 +107,48 @@ int ReadStartReport(int report) {
     return got == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
+// Children let go while they still ran: each is reaped once it has ended, at the next start or
+// let-go of any child, so that ended children do not pile up as zombies.
+class LetGoChildren {
+  public:
+    void Add(pid_t pid) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pids.push_back(pid);
+        ReapEnded();
+    }
+    void Reap() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ReapEnded();
+    }
+
+  private:
+    void ReapEnded() {
+        m_pids.erase(std::remove_if(m_pids.begin(), m_pids.end(),
+                                    [](pid_t pid) {
+                                        int status = 0;
+                                        return ::waitpid(pid, &status, WNOHANG) != 0;
+                                    }),
+                     m_pids.end());
+    }
+
+    std::mutex m_mutex;
+    std::vector<pid_t> m_pids;
+};
+
+LetGoChildren& LetGo() {
+    static LetGoChildren children;
+    return children;
+}
+
 // A child of fork and execve.
 class PosixChild final : public ChildProcess {
   public:
     explicit PosixChild(pid_t pid) : m_pid(pid) {}
+    ~PosixChild() override {
+        if (!m_reaped) {
+            LetGo().Add(m_pid);
+        }
+    }
 
     std::uint32_t Id() const override { return static_cast<std::uint32_t>(m_pid); }
 
@@ -120,9 +160,11 @@ class PosixChild final : public ChildProcess {
             int status = 0;
             const pid_t done = ::waitpid(m_pid, &status, timeoutMilliseconds < 0 ? 0 : WNOHANG);
             if (done == m_pid) {
+                m_reaped = true;
                 return ExitCodeOf(status);
             }
             if (done < 0 && errno != EINTR) {
+                m_reaped = true;
                 return -1;  // reaped elsewhere (SIGCHLD ignored): the code is unknown
             }
             if (done == 0) {
@@ -139,6 +181,7 @@ class PosixChild final : public ChildProcess {
 
   private:
     const pid_t m_pid;
+    bool m_reaped = false;
 };
 
 }  // namespace
@@ -147,6 +190,7 @@ std::unique_ptr<ChildProcess> StartChild(const std::string& executable,
                                          const std::vector<std::string>& arguments,
                                          const char* workingDirectory, bool inheritHandles,
                                          const std::map<std::string, std::string>& extra) {
+    LetGo().Reap();
     const std::string path = PathFromCaller(executable, workingDirectory);
     std::vector<std::string> argvTexts{executable};
     argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
