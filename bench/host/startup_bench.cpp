@@ -16,7 +16,7 @@
 #include "host/facade/quarn_manager.h"
 #include "host/module/session_functions.h"
 #include "host_callbacks.h"
-#include "host_thread.h"
+#include "host_window.h"
 #include "support/host_exchange.h"
 #include "support/launch_environment.h"
 #include "support/viewer_process.h"
@@ -27,7 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using host_test::HostCallbacks;
-using host_test::HostThread;
+using support::LoopThread;
 
 constexpr std::chrono::milliseconds kPatience{30000};
 
@@ -53,11 +53,11 @@ double ViewerStart() {
 
 // One control through the library: from the window hand-over to the load-complete callback,
 // then stopped.
-double ControlToLoadComplete(HostThread& thread, int round) {
+double ControlToLoadComplete(LoopThread& thread, int round) {
     void* const cookie = reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x10000 + round));
     lmlib::QuarnManager* control =
         thread.Run([cookie] { return ctrlStarted(cookie, nullptr, false); });
-    const HWND window = thread.CreateWindowOnThread();
+    const HWND window = host_test::CreateHostWindow(thread);
     const auto start = Clock::now();
     thread.Run([control, window] { control->OnWindowHandle(window, yu::Symbol("main")); });
     if (!HostCallbacks::WaitFor("LoadComplete " + host_test::CookieText(cookie), kPatience)) {
@@ -72,7 +72,7 @@ double ControlToLoadComplete(HostThread& thread, int round) {
 void BM_StartupAgainstTheViewersOwnStart(benchmark::State& state) {
     support::LaunchEnvironment environment;
     HostCallbacks::Install();
-    HostThread thread;
+    LoopThread thread;
     std::vector<double> viewer;
     std::vector<double> library;
     int round = 0;
@@ -139,7 +139,7 @@ void BM_TwoHundredStartStopCycles(benchmark::State& state) {
     yp::Environment::Set("TMPDIR", temp);
     support::LaunchEnvironment environment;
     HostCallbacks::Install();
-    HostThread thread;
+    LoopThread thread;
     ControlToLoadComplete(thread, 0);
     const long residentBefore = ResidentKb();
     const int descriptorsBefore = Entries("/proc/self/fd");

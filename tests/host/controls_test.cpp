@@ -70,7 +70,7 @@ TEST_F(RoadTest, TwoControlsOfOneThreadShareOneActorAndCountTheirWindows) {
 TEST_F(RoadTest, ControlsOfTwoThreadsHaveAnActorEach) {
     support::LaunchEnvironment viewer;
     yp::ScopedTraceCapture trace("quarnif/Plugin:all");
-    HostThread other;
+    support::LoopThread other;
     void* const mine = reinterpret_cast<void*>(0x8201);
     void* const theirs = reinterpret_cast<void*>(0x8202);
     lmlib::QuarnManager* one = StartControl(mine);
@@ -78,7 +78,7 @@ TEST_F(RoadTest, ControlsOfTwoThreadsHaveAnActorEach) {
     ASSERT_NE(one, nullptr);
     ASSERT_NE(two, nullptr);
     HandOver(one);
-    const HWND window = other.CreateWindowOnThread();
+    const HWND window = CreateHostWindow(other);
     other.Run([two, window] { two->OnWindowHandle(window, yu::Symbol("other")); });
     ASSERT_TRUE(LoadCompleted(mine)) << LogText(viewer.Log());
     ASSERT_TRUE(LoadCompleted(theirs)) << LogText(viewer.Log());

@@ -16,7 +16,7 @@ lmlib::QuarnManager* RoadTest::StartControl(void* cookie, const Params& params) 
 
 HWND RoadTest::HandOver(lmlib::QuarnManager* control, HWND window) {
     if (window == nullptr) {
-        window = m_host.CreateWindowOnThread();
+        window = CreateHostWindow(m_host);
     }
     m_host.Run([control, window] { control->OnWindowHandle(window, yu::Symbol("main")); });
     return window;

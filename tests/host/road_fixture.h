@@ -14,7 +14,7 @@
 #include "host/facade/quarn_manager.h"
 #include "host/module/session_functions.h"
 #include "host_callbacks.h"
-#include "host_thread.h"
+#include "host_window.h"
 #include "support/viewer_log.h"
 
 namespace host_test {
@@ -39,7 +39,7 @@ class RoadTest : public ::testing::Test {
     // Waits until the viewer of the log has ended.
     static bool ViewerEnded(const support::ViewerLog& log);
 
-    HostThread m_host;
+    support::LoopThread m_host;
 };
 
 // The whole log, for failure messages.

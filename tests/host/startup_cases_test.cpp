@@ -55,9 +55,9 @@ TEST_F(RoadTest, AChromePluginWindowAlreadyParentedStartsTheViewerAtOnce) {
     support::LaunchEnvironment viewer;
     yp::ScopedTraceCapture trace("quarnif/QuarnManager:all");
     lmlib::QuarnManager* control = StartControl(kCookie, kChromePlugin);
-    const HWND browser = m_host.CreateWindowOnThread();
-    const HWND frame = m_host.CreateWindowOnThread(browser);
-    HandOver(control, m_host.CreateWindowOnThread(frame));
+    const HWND browser = CreateHostWindow(m_host);
+    const HWND frame = CreateHostWindow(m_host, browser);
+    HandOver(control, CreateHostWindow(m_host, frame));
     ASSERT_TRUE(LoadCompleted(kCookie)) << LogText(viewer.Log());
     EXPECT_EQ(CountTexts(*trace, "QuarnManager",
                          "Pluing window is now parented against the browser window"),

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "loop_thread.h"
+#include "support/loop_thread.h"
 #include "recording_window.h"
 
 namespace ywin32_test {
@@ -111,7 +111,7 @@ TEST_F(HookTest, HookSeesSentMessagesWithTheirResultsButNotPostedOnes) {
 }
 
 TEST_F(HookTest, HookOnAnotherThreadRunsThereForMessagesSentToItsWindows) {
-    LoopThread loop;
+    support::LoopThread loop;
     MessageLog log;
     log.SetHandler(AnswerProbe);
     const HWND window = loop.Run([&] { return CreateRecordingWindow(log, WS_POPUP); });

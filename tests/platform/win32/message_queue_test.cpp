@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "handle_guard.h"
-#include "loop_thread.h"
+#include "support/loop_thread.h"
 #include "recording_window.h"
 
 namespace ywin32_test {
@@ -47,7 +47,7 @@ class MessageQueueTest : public ::testing::Test {
         loop_.Run([this] { return DestroyWindow(remote_); });
     }
 
-    LoopThread loop_;
+    support::LoopThread loop_;
     MessageLog remote_log_;
     HWND remote_ = nullptr;
 };

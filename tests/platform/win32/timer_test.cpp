@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "loop_thread.h"
+#include "support/loop_thread.h"
 #include "recording_window.h"
 
 namespace ywin32_test {
@@ -34,7 +34,7 @@ bool WaitUntil(const std::atomic<int>& counter, int count, DWORD timeout_ms) {
 
 TEST(TimerTest, TimerProcedureFiresOnItsThreadUntilKilled) {
     g_ticks = 0;
-    LoopThread loop;
+    support::LoopThread loop;
     const UINT_PTR id = loop.Run([] { return SetTimer(nullptr, 0, 20, CountTick); });
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(WaitUntil(g_ticks, 3, 5000));

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "handle_guard.h"
-#include "loop_thread.h"
+#include "support/loop_thread.h"
 #include "recording_window.h"
 
 namespace ywin32_test {

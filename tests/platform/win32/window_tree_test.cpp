@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "loop_thread.h"
+#include "support/loop_thread.h"
 #include "recording_window.h"
 
 namespace ywin32_test {
@@ -141,7 +141,7 @@ TEST_F(WindowTreeTest, MessageOnlyWindowsAreNeverVisibleNorAmongTopLevelWindows)
 
 TEST_F(WindowTreeTest, WindowBelongsToTheThreadThatCreatedIt) {
     WindowGuard top(CreateRecordingWindow(log_, WS_POPUP));
-    LoopThread loop;
+    support::LoopThread loop;
     const HWND child =
         loop.Run([&] { return CreateRecordingWindow(log_, kChildStyle, top.get()); });
     ASSERT_NE(child, nullptr);
@@ -164,7 +164,7 @@ TEST_F(WindowTreeTest, WindowBelongsToTheThreadThatCreatedIt) {
 TEST_F(WindowTreeTest, DestroyingAParentTakesChildrenOfAnyThreadWithIt) {
     const HWND top = CreateRecordingWindow(log_, WS_POPUP);
     const HWND own_child = CreateRecordingWindow(log_, kChildStyle, top);
-    LoopThread loop;
+    support::LoopThread loop;
     const HWND foreign_child =
         loop.Run([&] { return CreateRecordingWindow(log_, kChildStyle, top); });
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "loop_thread.h"
+#include "support/loop_thread.h"
 #include "yom/error.h"
 #include "yom/managed_object.h"
 #include "yom/message_reader.h"
@@ -150,7 +150,7 @@ class ExceptionSafeQueueTest : public ::testing::Test {
         return recorded;
     }
 
-    ywin32_test::LoopThread m_loop;
+    support::LoopThread m_loop;
     std::thread::id m_loopThread;
     yu::SmartPtr<lmplugin::ExceptionSafeQueue> m_queue;
     yu::SmartPtr<Worker> m_worker;

@@ -1,8 +1,8 @@
-#include "loop_thread.h"
+#include "support/loop_thread.h"
 
 #include <stdexcept>
 
-namespace ywin32_test {
+namespace support {
 namespace {
 
 constexpr UINT kRunWork = WM_APP + 0x3F0;
@@ -55,4 +55,4 @@ void LoopThread::Loop(std::promise<DWORD>& started) {
     }
 }
 
-}  // namespace ywin32_test
+}  // namespace support

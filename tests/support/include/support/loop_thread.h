@@ -8,7 +8,7 @@
 
 #include "win32/windows_api.h"
 
-namespace ywin32_test {
+namespace support {
 
 class LoopThread {
   public:
@@ -38,4 +38,4 @@ class LoopThread {
     std::thread thread_;
 };
 
-}  // namespace ywin32_test
+}  // namespace support
