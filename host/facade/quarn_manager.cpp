@@ -102,10 +102,6 @@ yu::Symbol QuarnManager::GetVersion() {
     return m_util->GetVersion();
 }
 
-void QuarnManager::GetLoadProgress() {
-    Guarded([](lmplugin::LmPluginManager& manager) { manager.GetLoadProgress(); });
-}
-
 void QuarnManager::HandleMessage(const yom::MessagePtr&) {}
 
 void QuarnManager::OnManage() {

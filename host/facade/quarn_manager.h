@@ -46,7 +46,7 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     void SetStringParam(const yu::Symbol& name, const yu::Symbol& value);
     void UpdateStringParam(const yu::Symbol& name, const yu::Symbol& value);
 
-    void GetLoadProgress();
+#include "host/facade/commands.inc"
 
     void HandleMessage(const yom::MessagePtr& message) override;
     void HandleTimeoutEvent(std::int64_t timeoutId) override;

@@ -11,7 +11,7 @@ from idlgen.formatting import format_cpp
 from idlgen.generate import read_set
 from idlgen.model import build_model
 
-from . import actions, callbacks, events, manager, relays
+from . import actions, callbacks, commands, events, manager, relays
 
 
 def generated_files(table_paths, description_paths, source_root):
@@ -41,12 +41,19 @@ def generated_files(table_paths, description_paths, source_root):
         stem = shown[path].with_suffix("")
         files[f"include/{stem}.inc"] = relays.declarations(table)
         files[f"src/{stem}.cpp"] = relays.definitions(table, callbacks_header)
+    found_manager = None
     for path in by_kind["manager"]:
-        table = manager.read_manager(path, shown[path], model, source_root)
+        table = found_manager = manager.read_manager(path, shown[path], model, source_root)
         folder, stem = _include_folder(shown[path]), shown[path].stem
         files[f"include/{folder}/{stem}.h"] = manager.interface_header(table)
         files[f"include/{folder}/{stem}_operations.inc"] = manager.operations_include(table)
         files[f"src/{folder}/{stem}_forwards.cpp"] = manager.forwards_source(table)
+    for path in by_kind["commands"]:
+        _needs(path, manager=found_manager)
+        table = commands.read_commands(path, shown[path], found_manager, source_root)
+        stem = shown[path].with_suffix("")
+        files[f"include/{stem}.inc"] = commands.declarations(table)
+        files[f"src/{stem}.cpp"] = commands.definitions(table)
     for path in by_kind["events"]:
         _needs(path, reports=reports)
         channel = events.read_channel(path, shown[path], model, reports, source_root)
@@ -57,11 +64,12 @@ def generated_files(table_paths, description_paths, source_root):
     return files
 
 
-KINDS = {".api": "callbacks", ".forward": "relays", ".events": "events"}
+KINDS = {".api": "callbacks", ".forward": "relays", ".commands": "commands", ".events": "events"}
 
 
 def _classify(table_paths, shown):
-    by_kind = {"reports": [], "callbacks": [], "relays": [], "manager": [], "events": []}
+    by_kind = {"reports": [], "callbacks": [], "relays": [], "manager": [], "commands": [],
+               "events": []}
     for path in table_paths:
         suffix = Path(path).suffix
         if suffix == ".table":
