@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "host/api/callbacks.h"
+#include "host/api/recording_callbacks.h"
 
 namespace host_test {
 
@@ -15,50 +15,18 @@ std::mutex g_mutex;
 std::condition_variable g_changed;
 std::vector<std::string> g_lines;
 
-void Record(const char* kind, void* cookie, const std::string& values = "") {
+void Record(const std::string& line) {
     {
         const std::lock_guard<std::mutex> lock(g_mutex);
-        g_lines.push_back(std::string(kind) + " " + CookieText(cookie) + values);
+        g_lines.push_back(line);
     }
     g_changed.notify_all();
-}
-
-std::string Text(const char* text) {
-    return text ? " \"" + std::string(text) + "\"" : " null";
-}
-
-void QUARNIF_CALL LoadComplete(void* cookie) {
-    Record("LoadComplete", cookie);
-}
-void QUARNIF_CALL ZedaLoadComplete(void* cookie) {
-    Record("ZedaLoadComplete", cookie);
-}
-void QUARNIF_CALL QuarnTerminating(void* cookie) {
-    Record("QuarnTerminating", cookie);
-}
-void QUARNIF_CALL LoadProgressChanged(void* cookie, int progress) {
-    Record("LoadProgressChanged", cookie, " " + std::to_string(progress));
-}
-void QUARNIF_CALL SelectInstance(void* cookie, const char* id) {
-    Record("SelectInstance", cookie, Text(id));
-}
-void QUARNIF_CALL SetStatusText(void* cookie, const char* text) {
-    Record("SetStatusText", cookie, Text(text));
-}
-void QUARNIF_CALL DownloadFile(void* cookie, const char* url, const char* path, const char* name) {
-    Record("DownloadFile", cookie, Text(url) + Text(path) + Text(name));
 }
 
 }  // namespace
 
 void HostCallbacks::Install() {
-    ctrlLoadCompleteCB(&LoadComplete);
-    ctrlZedaLoadCompleteCB(&ZedaLoadComplete);
-    ctrlQuarnTerminatingCB(&QuarnTerminating);
-    ctrlLoadProgressChangedCB(&LoadProgressChanged);
-    ctrlSelectInstanceCB(&SelectInstance);
-    ctrlSetStatusTextCB(&SetStatusText);
-    ctrlDownloadFileCB(&DownloadFile);
+    support::InstallRecordingCallbacks(&Record);
 }
 
 void HostCallbacks::Clear() {

@@ -123,3 +123,45 @@ def slots_source(callbacks, header):
         lines += cpp.wrap(f"{callback.slot_name}.Call", names, ";", cpp.INDENT)
         lines.append("}")
     return cpp.text(lines + ["", "}  // namespace host::callbacks"])
+
+
+def recording_header(callbacks, header):
+    """A recording host for tests: a function for every kind that writes one line (the kind, the
+    cookie and the values) to a sink, and one call that registers them all."""
+    lines = [cpp.notice(callbacks.table.path.as_posix()), "#pragma once", "",
+             *cpp.includes([header, "support/callback_line.h"], ["string"]), "",
+             "namespace support {", "",
+             "// Where the recording host's lines go.",
+             "using CallbackSink = void (*)(const std::string& line);",
+             "inline CallbackSink& RecordingSink() {",
+             "    static CallbackSink sink = nullptr;", "    return sink;", "}", "",
+             "namespace recording {"]
+    for callback in callbacks.callbacks:
+        lines += ["", *cpp.wrap(f"inline void QUARNIF_CALL {callback.kind}",
+                                ["void* cookie", *callback.cpp_params()], " {")]
+        lines += cpp.wrap("RecordingSink()(CallbackLine",
+                          [f'"{callback.kind}"', "cookie", *_recorded_values(callback)], ");",
+                          cpp.INDENT)
+        lines.append("}")
+    lines += ["", "}  // namespace recording", "",
+              "// Registers the recording function of every kind; its lines go to sink.",
+              "inline void InstallRecordingCallbacks(CallbackSink sink) {",
+              "    RecordingSink() = sink;"]
+    for callback in callbacks.callbacks:
+        lines.append(f"    {callback.setter}(&recording::{callback.kind});")
+    return cpp.text(lines + ["}", "", "}  // namespace support"])
+
+
+def _recorded_values(callback):
+    """The values as CallbackLine takes them: an array together with the count before it."""
+    values = []
+    for index, word in enumerate(callback.params, 1):
+        if word == "texts[]":
+            values.append(f"TextList{{value{index - 1}, value{index}}}")
+        elif word == "ints[]":
+            values.append(f"NumberList{{value{index - 2}, value{index}}}")
+        elif word == "text-or-null":
+            values.append(f"RawText{{value{index}}}")
+        else:
+            values.append(f"value{index}")
+    return values

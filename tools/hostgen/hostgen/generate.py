@@ -35,6 +35,8 @@ def generated_files(table_paths, description_paths, source_root):
         files[f"include/{callbacks_header}"] = callbacks.slots_header(found_callbacks)
         files[f"src/{shown[path].with_suffix('')}.cpp"] = \
             callbacks.slots_source(found_callbacks, callbacks_header)
+        files[f"include/{shown[path].parent}/recording_{shown[path].stem}.h"] = \
+            callbacks.recording_header(found_callbacks, callbacks_header)
     for path in by_kind["relays"]:
         _needs(path, reports=reports, callbacks=found_callbacks)
         table = relays.read_relays(path, shown[path], reports, found_callbacks, source_root)
