@@ -23,6 +23,7 @@ TABLES = [
     "session/servants/viewer_handler.events",
     "host/api/callbacks.api",
     "host/facade/relays.forward",
+    "host/facade/commands.commands",
 ]
 
 

@@ -17,6 +17,8 @@ HOSTGEN = SOURCE_ROOT / "tools/hostgen/hostgen.py"
 DESCRIPTION_FOLDERS = ["remoting/idl", "interfaces/model", "interfaces/scene"]
 EXPECTED = [
     "include/host/api/callbacks.h",
+    "include/host/api/recording_callbacks.h",
+    "include/host/facade/commands.inc",
     "include/host/facade/relays.inc",
     "include/session/plugin_actions.h",
     "include/session/plugin_manager.h",
@@ -24,6 +26,7 @@ EXPECTED = [
     "include/session/recording_plugin_actions.h",
     "include/session/servants/plugin_handler_events.h",
     "src/host/api/callbacks.cpp",
+    "src/host/facade/commands.cpp",
     "src/host/facade/relays.cpp",
     "src/session/plugin_manager_forwards.cpp",
     "src/session/servants/plugin_handler_events.cpp",

@@ -18,10 +18,23 @@ RELAYS = "host/facade/relays.forward"
 MANAGER = "session/include/session/viewer_manager.table"
 EVENTS = "session/servants/viewer_handler.events"
 VIEWER_IF = "interfaces/fix_viewer_if.iface"
+COMMANDS = "host/facade/commands.commands"
 
 # (label, file of the fixture root, its text, the text that replaces it, the message). "{root}"
 # in a message stands for the copied root.
 CASES = [
+    ("command of no operation", COMMANDS, "Refresh       | -", "Reload        | -",
+     f"{COMMANDS}:5: 'Reload' is not an operation of fix::Manager"),
+    ("command default of another type", COMMANDS, "GetSheetCount | -1", "GetSheetCount | empty",
+     f"{COMMANDS}:6: 'empty' is not a default of a long"),
+    ("command without its default", COMMANDS, "GetItemName   | empty", "GetItemName   | -    ",
+     f"{COMMANDS}:7: a method without a result has the default '-', one with a result names "
+     "its default"),
+    ("forwarded command with its own parameters", COMMANDS, "GetSize       | -     | forward",
+     "GetSize       | -     | forward | double& width",
+     f"{COMMANDS}:8: a forward takes the parameters of its operation"),
+    ("command twice", COMMANDS, "IsReady       | false | hand",
+     "GetSheetCount | false | hand", f"{COMMANDS}:9: GetSheetCount stands twice"),
     ("unknown type word", REPORTS, "double fraction", "float fraction",
      f"{REPORTS}:6: 'float' is not a parameter type word"),
     ("result word as a parameter", REPORTS, "long depth", "none",
