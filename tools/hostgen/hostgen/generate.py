@@ -43,16 +43,20 @@ def generated_files(table_paths, description_paths, source_root):
         stem = shown[path].with_suffix("")
         files[f"include/{stem}.inc"] = relays.declarations(table)
         files[f"src/{stem}.cpp"] = relays.definitions(table, callbacks_header)
-    found_manager = None
+    managers = {}
     for path in by_kind["manager"]:
-        table = found_manager = manager.read_manager(path, shown[path], model, source_root)
+        table = manager.read_manager(path, shown[path], model, source_root)
+        if table.interface in managers:
+            table.table.fail(table.table.header_line("interface"),
+                             f"a second manager table of {table.interface}")
+        managers[table.interface] = table
         folder, stem = _include_folder(shown[path]), shown[path].stem
         files[f"include/{folder}/{stem}.h"] = manager.interface_header(table)
         files[f"include/{folder}/{stem}_operations.inc"] = manager.operations_include(table)
         files[f"src/{folder}/{stem}_forwards.cpp"] = manager.forwards_source(table)
     for path in by_kind["commands"]:
-        _needs(path, manager=found_manager)
-        table = commands.read_commands(path, shown[path], found_manager, source_root)
+        _needs(path, manager=managers or None)
+        table = commands.read_commands(path, shown[path], managers, source_root)
         stem = shown[path].with_suffix("")
         files[f"include/{stem}.inc"] = commands.declarations(table)
         files[f"src/{stem}.cpp"] = commands.definitions(table)

@@ -20,6 +20,7 @@ ROOT = FIXTURES / "root"
 TABLES = [
     "session/include/session/viewer_reports.table",
     "session/include/session/viewer_manager.table",
+    "session/include/session/pad_manager.table",
     "session/servants/viewer_handler.events",
     "host/api/callbacks.api",
     "host/facade/relays.forward",
