@@ -135,6 +135,8 @@ def _body(table, row, operation, body, model, manager, source_root):
             table.fail(row.line, f"a forward is 'forward <{'|'.join(manager.targets)}> <Method> "
                        f"[{'|'.join(FIXED_VALUES)}]...'")
         operation.target, operation.method, *operation.fixed = words
+        if any(param.name == "target" for param in operation.params):
+            table.fail(row.line, "'target' names the forward's remote object, not a parameter")
         for value in operation.fixed:
             if value not in FIXED_VALUES:
                 table.fail(row.line, f"'{value}' is not a fixed value ({', '.join(FIXED_VALUES)})")

@@ -192,6 +192,8 @@ CASES = [
      "bool& shown, short& level",
      f'{PAD_MANAGER}:10: GetState (bool&, short&, float&, double& -> bool) matches none of '
      '"GetState__Ob__Os__Of__Od" -> Boolean'),
+    ("forward parameter named as its target", PAD_MANAGER, "text& label", "text& target",
+     f"{PAD_MANAGER}:9: 'target' names the forward's remote object, not a parameter"),
     ("second manager table of an interface", PAD_MANAGER, "interface fix::PadManager",
      "interface fix::Manager", f"{PAD_MANAGER}:2: a second manager table of fix::Manager"),
 
