@@ -7,6 +7,7 @@
 #include "host/api/callbacks.h"
 #include "session/launch/lm_plugin_util.h"
 #include "session/manager/plugin_manager_impl.h"
+#include "session/zeda/zd_plugin_manager_impl.h"
 #include "yom/directory.h"
 #include "yp/tracer.h"
 
@@ -40,7 +41,8 @@ bool HasValue(const std::map<yu::Symbol, yu::Symbol>& params, const char* name) 
 std::atomic<int> QuarnManager::m_windowCount{0};
 
 QuarnManager::QuarnManager(bool constructionFlag)
-    : m_pluginManager(lmplugin::LmPluginManagerImpl::Create()) {
+    : m_pluginManager(lmplugin::LmPluginManagerImpl::Create()),
+      m_zdPluginManager(lmplugin::ZdPluginManagerImpl::Create(&m_pluginManager)) {
     if (constructionFlag) {
         m_pluginManager->SetConstructionFlag();
     }
@@ -108,6 +110,7 @@ void QuarnManager::OnManage() {
     Guarded([this](lmplugin::LmPluginManager& manager) {
         m_port = yom::Directory::Instance().GetPort();
         ManageObject(dynamic_cast<yom::ManagedObject*>(&manager));
+        ManageObject(dynamic_cast<yom::ManagedObject*>(m_zdPluginManager.get()));
     });
 }
 
@@ -267,7 +270,9 @@ void QuarnManager::OnTavrinTerminating() {
     kTracer("-OnTavrinTerminating\n");
 }
 
-// The 2D engine manager takes this report; a control without one ignores it.
-void QuarnManager::OnGoHome() {}
+// Outside the guard: a failure goes on to the viewer's call, whose queue drops it.
+void QuarnManager::OnGoHome() {
+    m_zdPluginManager->GoHome();
+}
 
 }  // namespace lmlib

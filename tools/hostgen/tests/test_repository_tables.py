@@ -25,11 +25,14 @@ EXPECTED = [
     "include/session/plugin_manager_operations.inc",
     "include/session/recording_plugin_actions.h",
     "include/session/servants/plugin_handler_events.h",
+    "include/session/zd_plugin_manager.h",
+    "include/session/zd_plugin_manager_operations.inc",
     "src/host/api/callbacks.cpp",
     "src/host/facade/commands.cpp",
     "src/host/facade/relays.cpp",
     "src/session/plugin_manager_forwards.cpp",
     "src/session/servants/plugin_handler_events.cpp",
+    "src/session/zd_plugin_manager_forwards.cpp",
 ]
 
 
