@@ -10,12 +10,9 @@ constexpr const char* kMarkSelector = "GetNumberOfSheets";
 
 }  // namespace
 
-void CommandTest::SetUp() {
-    RoadTest::SetUp();
-    m_marks = 0;
-}
-
 lmlib::QuarnManager* CommandTest::Connect(void* cookie, const support::LaunchEnvironment& viewer) {
+    HostCallbacks::Clear();
+    m_marks = 0;
     lmlib::QuarnManager* control = StartControl(cookie);
     if (control == nullptr) {
         ADD_FAILURE() << "no control";
@@ -53,10 +50,15 @@ CommandEffects CommandTest::Effects(lmlib::QuarnManager* control, const support:
     const std::size_t reportsBefore = HostCallbacks::Lines().size();
     CommandEffects effects;
     effects.result = m_host.Run([&call, control] { return call(*control); });
+    // What the host sends while it takes the viewer's calls back during the first mark comes
+    // before the second.
+    Mark(control, log);
     const std::size_t end = Mark(control, log);
     const auto calls = log.Calls();
     for (std::size_t i = begin; i < end && i < calls.size(); ++i) {
-        effects.viewerCalls.push_back(CallText(calls[i]));
+        if (!support::SelectorMatches(calls[i].selector, kMarkSelector)) {
+            effects.viewerCalls.push_back(CallText(calls[i]));
+        }
     }
     const auto lines = HostCallbacks::Lines();
     effects.reports.assign(lines.begin() + static_cast<std::ptrdiff_t>(reportsBefore), lines.end());

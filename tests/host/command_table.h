@@ -1,7 +1,7 @@
 #pragma once
 
 // Tables of host commands run through the real road: each command is called on the facade on
-// the host thread, between two marks that the viewer's log shows, so that a case sees exactly
+// the host thread, between marks that the viewer's log shows, so that a case sees exactly
 // the calls that the viewer received for it and the callbacks that the host got meanwhile.
 
 #include <functional>
@@ -49,9 +49,8 @@ struct CommandEffects {
 
 class CommandTest : public RoadTest {
   protected:
-    void SetUp() override;
-
-    // A control of the host thread whose content the viewer of the environment has loaded.
+    // A control of the host thread whose content the viewer of the environment has loaded; the
+    // host's callbacks recorded so far are cleared.
     lmlib::QuarnManager* Connect(void* cookie, const support::LaunchEnvironment& viewer);
     // Runs the call on the host thread between two marks.
     CommandEffects Effects(lmlib::QuarnManager* control, const support::ViewerLog& log,
@@ -63,7 +62,8 @@ class CommandTest : public RoadTest {
     void Finish(lmlib::QuarnManager* control, const support::ViewerLog& log);
 
   private:
-    // Index in the log's calls of the next mark, a two-way call with no effect of its own.
+    // Index in the log's calls of the next mark, a two-way call with no effect of its own; the
+    // marks are counted per viewer.
     std::size_t Mark(lmlib::QuarnManager* control, const support::ViewerLog& log);
 
     int m_marks = 0;
