@@ -89,6 +89,11 @@ std::string CallText(const support::CallRecord& call) {
     return text;
 }
 
+std::vector<std::string> Followed(std::vector<std::string> calls, const std::string& last) {
+    calls.push_back(last);
+    return calls;
+}
+
 std::string Report(const std::string& kind, void* cookie, const std::string& values) {
     return kind + " " + CookieText(cookie) + (values.empty() ? "" : " " + values);
 }

@@ -72,6 +72,9 @@ class CommandTest : public RoadTest {
 // A call of the log as a case writes it: "object selector value...".
 std::string CallText(const support::CallRecord& call);
 
+// The calls followed by one more.
+std::vector<std::string> Followed(std::vector<std::string> calls, const std::string& last);
+
 // The host callback line of the kind for the cookie and the values as the recorder writes them.
 std::string Report(const std::string& kind, void* cookie, const std::string& values = "");
 

@@ -161,10 +161,6 @@ end
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
     const std::vector<std::string> findTable = {"world GetStructure", "structure GetAnnoSetTable"};
-    const auto then = [](std::vector<std::string> calls, const std::string& last) {
-        calls.push_back(last);
-        return calls;
-    };
     ExpectCommands(
         control, viewer.Log(),
         {
@@ -179,23 +175,23 @@ end
              {Report("AnnotationEvent", kCookie, "\"CREATE_ANNOTATION\" \"A1\" true")}},
             {"DeleteAnnotation",
              Facade([](auto& c) { c.DeleteAnnotation(yu::Symbol("A1")); }),
-             then(findTable,
-                  "table DeleteAnnoSetTableEntry__IS__IRlmkapp::AsyncEventIf \"A1\" "
-                  "<lmkapp::AsyncEventIf>"),
+             Followed(findTable,
+                      "table DeleteAnnoSetTableEntry__IS__IRlmkapp::AsyncEventIf \"A1\" "
+                      "<lmkapp::AsyncEventIf>"),
              "",
              {Report("AnnotationEvent", kCookie, "\"DELETE_ANNOTATION\" \"A1\" true")}},
             {"RenameAnnotation reports the old name",
              Facade([](auto& c) { c.RenameAnnotation(yu::Symbol("A1"), yu::Symbol("B1")); }),
-             then(findTable,
-                  "table RenameAnnoSetTableEntry__IS__IS__IRlmkapp::AsyncEventIf \"A1\" \"B1\" "
-                  "<lmkapp::AsyncEventIf>"),
+             Followed(findTable,
+                      "table RenameAnnoSetTableEntry__IS__IS__IRlmkapp::AsyncEventIf \"A1\" \"B1\" "
+                      "<lmkapp::AsyncEventIf>"),
              "",
              {Report("AnnotationEvent", kCookie, "\"RENAME_ANNOTATION\" \"A1\" false")}},
             {"SaveAnnotation",
              Facade([](auto& c) { c.SaveAnnotation(yu::Symbol("B1")); }),
-             then(findTable,
-                  "table SaveAnnoSetTableEntry__IS__IRlmkapp::AsyncEventIf \"B1\" "
-                  "<lmkapp::AsyncEventIf>"),
+             Followed(findTable,
+                      "table SaveAnnoSetTableEntry__IS__IRlmkapp::AsyncEventIf \"B1\" "
+                      "<lmkapp::AsyncEventIf>"),
              "",
              {Report("AnnotationEvent", kCookie, "\"SAVE_ANNOTATION\" \"B1\" false")}},
         });

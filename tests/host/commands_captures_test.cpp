@@ -75,7 +75,7 @@ std::string SaveImageCall(const std::string& view, const std::string& path) {
            " 800 600 0 <lmkapp::AsyncEventIf>";
 }
 
-// The path that the viewer was given by the last call of the selector, as argument index.
+// The path that the last call of the selector gave the viewer as its argument of that index.
 std::string PathOf(const support::ViewerLog& log, const char* selector, std::size_t index) {
     std::string path;
     for (const auto& call : log.Calls()) {

@@ -43,11 +43,6 @@ const std::vector<std::string> kShapeLookup = {
     "scene GetShapeInstance__IRlmkapp::Instance__ORlmkapp::ShapeInstance @part",
 };
 
-std::vector<std::string> Then(std::vector<std::string> calls, const std::string& last) {
-    calls.push_back(last);
-    return calls;
-}
-
 TEST_F(CommandTest, InstanceCommandsReachTheirRemoteObjects) {
     support::LaunchEnvironment viewer(std::string(kObjects) + kFound);
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
@@ -118,7 +113,7 @@ TEST_F(CommandTest, InstanceCommandsReachTheirRemoteObjects) {
              Facade([](auto& c) { c.RestoreInstancesVisibility(); }),
              {"webapi RestoreInstancesVisibility"}},
             {"InstanceVisible", Facade([&](auto& c) { return c.InstanceVisible(id); }),
-             Then(kShapeLookup, "shape IsVisible"), "true"},
+             Followed(kShapeLookup, "shape IsVisible"), "true"},
             {"ListInstances",
              Facade([](auto& c) { c.ListInstances(); }),
              {"control ListInstances"}},
@@ -139,7 +134,7 @@ TEST_F(CommandTest, InstanceCommandsReachTheirRemoteObjects) {
              Facade([&](auto& c) { c.RestoreInstanceColor(id); }),
              {"control RestoreInstanceColor__IS \"i1\""}},
             {"ResetInstanceLocation", Facade([&](auto& c) { c.ResetInstanceLocation(id); }),
-             Then(kShapeLookup, "shape RestoreLocation__Il 0")},
+             Followed(kShapeLookup, "shape RestoreLocation__Il 0")},
             {"RestoreAllLocations",
              Facade([](auto& c) { c.RestoreAllLocations(); }),
              {"control RestoreAllLocations"}},
