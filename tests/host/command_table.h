@@ -15,6 +15,12 @@
 
 namespace host_test {
 
+// The default scenario with a shape scene as the world's first.
+constexpr const char* kWithShapeScene = R"(include default
+object scene lmkapp::ShapeScene
+answer world GetFirstShapeScene -> @scene
+)";
+
 // What the host calls; its result written as a report value, empty for none.
 using FacadeCall = std::function<std::string(lmlib::QuarnManager&)>;
 

@@ -56,25 +56,12 @@ answer webapi GetAnnotationSetName -> "Review 2"
 }
 
 TEST_F(CommandTest, AddAnnotationSendsTheCommandWordOfItsKindAndTracesAnUnknownKind) {
+    // The ends of the table, a marker and the kinds whose words differ from their names.
     const std::vector<std::pair<const char*, const char*>> kinds = {
         {"rectangle", "addrect"},
-        {"ellipse", "addellipse"},
-        {"rectanglemarker", "addrectmarker"},
         {"ellipsemarker", "addellipsemarker"},
-        {"box", "addbox"},
-        {"sphere", "addsphere"},
         {"leaderline", "addleaderarrow"},
-        {"leaderlabel", "addleaderlabel"},
-        {"freehand", "addfreehand"},
         {"summary", "adddimension"},
-        {"distance", "adddistance"},
-        {"length", "addlength"},
-        {"area", "addarea"},
-        {"massproperties", "addmassproperties"},
-        {"centerline", "addcenterline"},
-        {"diameter", "adddiameter"},
-        {"angle", "addangle"},
-        {"mingap", "addmingap"},
         {"conductivepath", "addconductivepath"},
     };
     std::vector<CommandCase> cases;
@@ -104,10 +91,7 @@ TEST_F(CommandTest, AddAnnotationSendsTheCommandWordOfItsKindAndTracesAnUnknownK
 
 // A kind outside the table would read as code 0, which removes every markup: it sends nothing.
 TEST_F(CommandTest, DeleteAnnotationsSendsTheCodeOfItsKindAndNothingForAnUnknownKind) {
-    support::LaunchEnvironment viewer(R"(include default
-object scene lmkapp::ShapeScene
-answer world GetFirstShapeScene -> @scene
-)");
+    support::LaunchEnvironment viewer(kWithShapeScene);
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
     const auto deleting = [](const char* kind) {

@@ -21,6 +21,12 @@ void* const kCookie = reinterpret_cast<void*>(0x5104);
 
 const char* const kUploadUrl = "https://example.org/upload";
 
+// The default scenario in which the viewer completes a capture's pair, its fifth value, as the
+// capture arrives.
+std::string CompletedAtOnce(const std::string& objectAndSelector) {
+    return "include default\non " + objectAndSelector + "\n    call $4 OnComplete 0\nend\n";
+}
+
 std::string Quoted(const std::string& text) {
     return support::ReportValue(yu::Symbol(text));
 }
@@ -88,11 +94,7 @@ std::string PathOf(const support::ViewerLog& log, const char* selector, std::siz
 
 // The screen file is the host's once reported: it outlives the control.
 TEST_F(CommandTest, AScreenCaptureHandsItsFileToTheHost) {
-    support::LaunchEnvironment viewer(R"(include default
-on control CaptureScreen
-    call $4 OnComplete 0
-end
-)");
+    support::LaunchEnvironment viewer(CompletedAtOnce("control CaptureScreen"));
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
     const CommandEffects capture =
@@ -113,11 +115,7 @@ end
 // The view's file goes to the host for upload; the host's report that names the request settles
 // the capture once, whatever its status. The files go with the control.
 TEST_F(CommandTest, AViewCaptureIsUploadedByTheHostAndSettledByItsUploadReport) {
-    support::LaunchEnvironment viewer(R"(include default
-on view SaveImage
-    call $4 OnComplete 0
-end
-)");
+    support::LaunchEnvironment viewer(CompletedAtOnce("view SaveImage"));
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
     std::vector<std::string> paths;
@@ -246,10 +244,7 @@ TEST_F(CommandTest, WithoutTheEmbeddedControlCapturesFailAtOnce) {
 }
 
 TEST_F(CommandTest, ClipboardCancelAndTransferReportsReachTheViewer) {
-    support::LaunchEnvironment viewer(R"(include default
-object scene lmkapp::ShapeScene
-answer world GetFirstShapeScene -> @scene
-)");
+    support::LaunchEnvironment viewer(kWithShapeScene);
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
     const std::string url = Quoted(kUploadUrl);
@@ -307,14 +302,8 @@ TEST_F(CommandTest, CancelPendingDownloadsWithoutLoadedContentAnswersFalse) {
 // After the shutdown the viewer hears no more transfer reports, while a pending capture is
 // still settled for the host.
 TEST_F(CommandTest, AfterTheShutdownOnlyCapturesAreSettled) {
-    support::LaunchEnvironment viewer(R"(include default
-on view SaveImage
-    call $4 OnComplete 0
-end
-on control Shutdown
-    wait 0
-end
-)");
+    support::LaunchEnvironment viewer(CompletedAtOnce("view SaveImage") +
+                                      "on control Shutdown\n    wait 0\nend\n");
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
     Effects(control, viewer.Log(), CaptureView("png", 42));

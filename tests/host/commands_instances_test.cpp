@@ -12,15 +12,14 @@ void* const kCookie = reinterpret_cast<void*>(0x5109);
 
 using Ids = std::vector<yu::Symbol>;
 
-const char* const kObjects = R"(include default
-object tree lmkapp::Tree
+// Besides the shape scene, the tree, an instance and its shape, the plug-in interface and the
+// selection interface.
+const std::string kObjects = std::string(kWithShapeScene) + R"(object tree lmkapp::Tree
 object part lmkapp::Instance
-object scene lmkapp::ShapeScene
 object shape lmkapp::ShapeInstance
 object plugin lmkapp::PluginAPI
 object selection lmkapp::SelectionIf
 answer world GetTree -> @tree
-answer world GetFirstShapeScene -> @scene
 answer control GetWebInterface -> @plugin
 )";
 
@@ -44,7 +43,7 @@ const std::vector<std::string> kShapeLookup = {
 };
 
 TEST_F(CommandTest, InstanceCommandsReachTheirRemoteObjects) {
-    support::LaunchEnvironment viewer(std::string(kObjects) + kFound);
+    support::LaunchEnvironment viewer(kObjects + kFound);
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
     const yu::Symbol id("i1");
@@ -197,7 +196,7 @@ TEST_F(CommandTest, InstanceCommandsReachTheirRemoteObjects) {
 // An id the viewer does not know, a location it does not vouch for, a selection interface it
 // does not give: nothing further is sent and the results are empty.
 TEST_F(CommandTest, InstanceLookupsThatFindNothingStopTheirCommand) {
-    support::LaunchEnvironment viewer(std::string(kObjects) + R"(
+    support::LaunchEnvironment viewer(kObjects + R"(
 answer plugin GetPartLocation -> "5 6 7" false
 )");
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
