@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "lmkapp/plugin_api.h"
+#include "session/manager/hex_colour.h"
 #include "session/manager/plugin_manager_impl.h"
 #include "session/plugin_actions.h"
 #include "session/servants/callback_servants.h"
@@ -40,14 +40,6 @@ bool IsSet(const yu::Symbol& text) {
 // Window handles travel as signed 64-bit values, widened by sign extension.
 std::int64_t WindowValue(HWND window) {
     return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(window));
-}
-
-// One colour of a background text, read as the "%x" conversion reads it: 0 when the text does
-// not begin with a hexadecimal number.
-std::int32_t HexColour(const std::string& text) {
-    unsigned int value = 0;
-    std::sscanf(text.c_str(), "%x", &value);
-    return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
@@ -281,9 +273,10 @@ void LmPluginManagerImpl::SetBackgroundColor(const yu::Symbol& color) {
     }
     const std::string text = color.str();
     const auto colon = text.rfind(':');
-    const std::int32_t top = HexColour(colon == std::string::npos ? text : text.substr(0, colon));
+    const std::int32_t top =
+        ReadHexColour(yu::Symbol(colon == std::string::npos ? text : text.substr(0, colon)));
     const std::int32_t bottom =
-        colon == std::string::npos ? top : HexColour(text.substr(colon + 1));
+        colon == std::string::npos ? top : ReadHexColour(yu::Symbol(text.substr(colon + 1)));
     if (m_embeddedControl) {
         m_embeddedControl->SetBackgroundColor(top, bottom);
     }
