@@ -100,9 +100,17 @@ bool Release(const RelayWatch& watch) {
     return true;
 }
 
-void Release(const std::optional<RelayWatch>& watch) {
-    if (watch) {
-        Release(*watch);
+// Runs a removal under the lock and releases, outside it, the hook or timer it hands back.
+template <class Removal>
+void RemoveThenRelease(Removal removal) {
+    std::optional<RelayWatch> released;
+    {
+        RelayRegistry& registry = RelayRegistry::Instance();
+        const auto lock = registry.Locked();
+        released = removal(registry);
+    }
+    if (released) {
+        Release(*released);
     }
 }
 
@@ -240,13 +248,8 @@ void RelayRegisterWindow(HWND viewer) {
 }
 
 void RelayUnregisterWindow(HWND viewer) {
-    std::optional<RelayWatch> released;
-    {
-        RelayRegistry& registry = RelayRegistry::Instance();
-        const auto lock = registry.Locked();
-        released = registry.RemoveViewerWindow(viewer);
-    }
-    Release(released);
+    RemoveThenRelease(
+        [viewer](RelayRegistry& registry) { return registry.RemoveViewerWindow(viewer); });
 }
 
 void RelayNotifyTopLevel(HWND topLevel, SENDASYNCPROC callback, ULONG_PTR data) {
@@ -254,13 +257,8 @@ void RelayNotifyTopLevel(HWND topLevel, SENDASYNCPROC callback, ULONG_PTR data) 
 }
 
 void RelayForgetTopLevel(HWND topLevel) {
-    std::optional<RelayWatch> released;
-    {
-        RelayRegistry& registry = RelayRegistry::Instance();
-        const auto lock = registry.Locked();
-        released = registry.RemoveTopWindow(topLevel);
-    }
-    Release(released);
+    RemoveThenRelease(
+        [topLevel](RelayRegistry& registry) { return registry.RemoveTopWindow(topLevel); });
 }
 
 LRESULT CALLBACK RelayHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept {

@@ -15,36 +15,8 @@ std::ostream& operator<<(std::ostream& out, const RelayCounts& counts) {
 
 namespace relay_test {
 
-namespace {
-
-const wchar_t kHostClass[] = L"RelayTestHostWindow";
-
-void RegisterHostClass() {
-    static const bool registered = [] {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = kHostClass;
-        return RegisterClassW(&windowClass) != 0;
-    }();
-    static_cast<void>(registered);
-}
-
-}  // namespace
-
 void RelayTest::TearDown() {
     host::RelayReleaseAll();
-}
-
-HWND RelayTest::CreateWindowOn(support::LoopThread& thread, HWND parent) {
-    RegisterHostClass();
-    return thread.Run([parent] {
-        const HWND window =
-            CreateWindowExW(0, kHostClass, L"host", parent ? WS_CHILD : WS_POPUP, 0, 0, 320, 240,
-                            parent, nullptr, GetModuleHandleA(nullptr), nullptr);
-        ShowWindow(window, SW_SHOWNA);
-        return window;
-    });
 }
 
 void RelayTest::Register(HWND viewer) {

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "host/relay/activation_relay.h"
+#include "host_window.h"
 #include "support/loop_thread.h"
 #include "window_peer.h"
 
@@ -29,8 +30,6 @@ class RelayTest : public ::testing::Test {
   protected:
     void TearDown() override;
 
-    // A window of thread: a plain top-level window, or a child of parent.
-    static HWND CreateWindowOn(support::LoopThread& thread, HWND parent = nullptr);
     void Register(HWND viewer);
     void Unregister(HWND viewer);
     static host::RelayCounts Counts() { return host::RelayCurrentCounts(); }

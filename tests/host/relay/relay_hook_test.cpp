@@ -12,8 +12,8 @@ constexpr UINT kReorder = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
 class HookModeTest : public RelayTest {
   protected:
     void SetUp() override {
-        m_top = CreateWindowOn(m_topThread);
-        m_plugin = CreateWindowOn(m_host, m_top);
+        m_top = host_test::CreateHostWindow(m_topThread);
+        m_plugin = host_test::CreateHostWindow(m_host, m_top);
         m_viewerWindow = m_viewer.CreateChild(m_plugin);
         ASSERT_NE(m_viewerWindow, nullptr);
     }
@@ -54,7 +54,7 @@ TEST_F(HookModeTest, ZOrderChangesOfTheTopLevelWindowArePostedToItsViewerWindow)
 }
 
 TEST_F(HookModeTest, ASecondControlInTheSameTopLevelWindowSharesTheHook) {
-    const HWND secondPlugin = CreateWindowOn(m_host, m_top);
+    const HWND secondPlugin = host_test::CreateHostWindow(m_host, m_top);
     const HWND second = m_viewer.CreateChild(secondPlugin);
     Register(m_viewerWindow);
     Register(second);
@@ -81,8 +81,8 @@ TEST_F(HookModeTest, ASecondControlInTheSameTopLevelWindowSharesTheHook) {
 }
 
 TEST_F(HookModeTest, ADestroyedTopLevelWindowIsForgottenAndItsLastEntryUnhooks) {
-    const HWND otherTop = CreateWindowOn(m_topThread);
-    const HWND otherPlugin = CreateWindowOn(m_host, otherTop);
+    const HWND otherTop = host_test::CreateHostWindow(m_topThread);
+    const HWND otherPlugin = host_test::CreateHostWindow(m_host, otherTop);
     const HWND otherViewer = m_viewer.CreateChild(otherPlugin);
     Register(m_viewerWindow);
     Register(otherViewer);
@@ -99,7 +99,7 @@ TEST_F(HookModeTest, ADestroyedTopLevelWindowIsForgottenAndItsLastEntryUnhooks) 
 }
 
 TEST_F(HookModeTest, WhatCannotBeRegisteredOrIsUnknownChangesNothing) {
-    const HWND gone = CreateWindowOn(m_host, m_plugin);
+    const HWND gone = host_test::CreateHostWindow(m_host, m_plugin);
     m_host.Run([gone] { return DestroyWindow(gone); });
     Register(nullptr);
     Register(gone);

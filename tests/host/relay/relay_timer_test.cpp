@@ -13,7 +13,7 @@ class TimerModeTest : public RelayTest {
   protected:
     void SetUp() override {
         m_top = m_browser.CreateTopLevel();
-        m_plugin = CreateWindowOn(m_host, m_top);
+        m_plugin = host_test::CreateHostWindow(m_host, m_top);
         m_viewerTop = m_viewer.CreateTopLevel();
         m_viewerWindow = m_viewer.CreateChild(m_plugin);
         ASSERT_NE(m_viewerWindow, nullptr);
@@ -70,7 +70,7 @@ TEST_F(TimerModeTest, NoFurtherNoticeIsSentUntilTheReplyHasCome) {
 }
 
 TEST_F(TimerModeTest, EveryViewerWindowOfTheTopLevelWindowIsTold) {
-    const HWND secondPlugin = CreateWindowOn(m_host, m_top);
+    const HWND secondPlugin = host_test::CreateHostWindow(m_host, m_top);
     const HWND second = m_viewer.CreateChild(secondPlugin);
     Register(m_viewerWindow);
     Register(second);
@@ -103,8 +103,8 @@ TEST_F(TimerModeTest, AVanishedTopLevelWindowIsForgottenAtTheNextTick) {
 // the timer, every hook and timer goes.
 TEST_F(TimerModeTest, ReleaseAllLeavesNoHookAndNoTimerFromAnyThread) {
     support::LoopThread hookedThread;
-    const HWND hostTop = CreateWindowOn(hookedThread);
-    const HWND hostPlugin = CreateWindowOn(m_host, hostTop);
+    const HWND hostTop = host_test::CreateHostWindow(hookedThread);
+    const HWND hostPlugin = host_test::CreateHostWindow(m_host, hostTop);
     const HWND hookedViewer = m_viewer.CreateChild(hostPlugin);
     Register(m_viewerWindow);
     Register(hookedViewer);
