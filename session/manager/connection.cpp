@@ -50,9 +50,11 @@ std::uint32_t SizeValue(long size) {
 // "splitwindow=" asks for two panes when its value, which begins one character after the "=",
 // is "true" (as in splitwindow="true"); only the first occurrence counts.
 bool AsksForSplitWindow(const yu::Symbol& configOptions) {
+    constexpr char kKey[] = "splitwindow=";
+    constexpr std::size_t kValueOffset = sizeof kKey - 1 + 1;
     const std::string text = configOptions.str();
-    const auto key = text.find("splitwindow=");
-    return key != std::string::npos && text.find("true", key + 13) == key + 13;
+    const auto key = text.find(kKey);
+    return key != std::string::npos && text.find("true", key + kValueOffset) == key + kValueOffset;
 }
 
 // One colour of a background text, read as the "%x" conversion reads it: 0 when the text does
