@@ -184,6 +184,7 @@ void LmPluginManagerImpl::InitialiseGui() {
 }
 
 bool LmPluginManagerImpl::LoadContent() {
+    m_viewStates.clear();
     if (!m_embeddedControl) {
         return true;
     }

@@ -1,0 +1,81 @@
+// The model tree and its annotations: the host's tree observers with the web-API module, branch
+// links inserted into the structure, and the model annotations shown, hidden and listed.
+
+#include "session/manager/plugin_manager_impl.h"
+
+namespace lmplugin {
+
+// One observer per request id: an observer already registered under the id is unregistered
+// before its successor is registered, so none is left that the host cannot unregister. Without
+// the web-API module the registered one stays; a new one is kept unregistered only for an id
+// that has none.
+void LmPluginManagerImpl::RegisterTreeObserver(unsigned int requestId) {
+    const auto module = GetWebApiModule();
+    const auto found = m_treeObservers.find(requestId);
+    if (found != m_treeObservers.end()) {
+        if (!module) {
+            return;
+        }
+        module->UnRegisterTreeObserver(found->second);
+    }
+    const auto observer = Managed(new webapi::TreeObserverImpl());
+    observer->SetOwner(Owner());
+    observer->SetRequestId(requestId);
+    m_treeObservers[requestId] = observer;
+    if (module) {
+        module->RegisterTreeObserver(observer);
+    }
+}
+
+// The observer keeps its entry, so a later registration under the id replaces it.
+void LmPluginManagerImpl::UnRegisterTreeObserver(unsigned int requestId) {
+    const auto found = m_treeObservers.find(requestId);
+    if (found == m_treeObservers.end()) {
+        return;
+    }
+    if (const auto module = GetWebApiModule()) {
+        module->UnRegisterTreeObserver(found->second);
+    }
+}
+
+// An empty parent stands for the root, "/"; the text d is not passed on.
+bool LmPluginManagerImpl::InsertBranchLink(const yu::Symbol& parent, const yu::Symbol& a,
+                                           const yu::Symbol& b, const yu::Symbol& c,
+                                           const yu::Symbol&, bool e, bool f) {
+    if (!m_embeddedControl) {
+        return false;
+    }
+    const yu::Symbol parentPath = parent.length() == 0 ? yu::Symbol("/") : parent;
+    m_embeddedControl->InsertBranchLink(parentPath, a, b, c, e, f);
+    return true;
+}
+
+// The module gives all model annotations as one text.
+yu::Symbol LmPluginManagerImpl::GetModelAnnotations() {
+    yu::Symbol annotations;
+    if (const auto module = GetWebApiModule()) {
+        module->GetAllModelAnnotations(annotations);
+    }
+    return annotations;
+}
+
+// One call per annotation, in the host's order.
+void LmPluginManagerImpl::ShowModelAnnoations(const yu::Symbol& a,
+                                              const std::vector<yu::Symbol>& b) {
+    if (const auto module = GetWebApiModule()) {
+        for (const yu::Symbol& annotation : b) {
+            module->ShowModelAnnoations(a, annotation);
+        }
+    }
+}
+
+void LmPluginManagerImpl::HideModelAnnoations(const yu::Symbol& a,
+                                              const std::vector<yu::Symbol>& b) {
+    if (const auto module = GetWebApiModule()) {
+        for (const yu::Symbol& annotation : b) {
+            module->HideModelAnnoations(a, annotation);
+        }
+    }
+}
+
+}  // namespace lmplugin
