@@ -5,10 +5,10 @@
 
 namespace lmplugin {
 
-// One observer per request id: an observer already registered under the id is unregistered
-// before its successor is registered, so none is left that the host cannot unregister. Without
-// the web-API module the registered one stays; a new one is kept unregistered only for an id
-// that has none.
+// The table holds the observer registered under each request id. One registered under an id
+// already in use is unregistered before its successor is registered, so none is left that the
+// host cannot unregister. Without the web-API module the registered one stays; a new one is
+// kept unregistered only for an id that has none.
 void LmPluginManagerImpl::RegisterTreeObserver(unsigned int requestId) {
     const auto module = GetWebApiModule();
     const auto found = m_treeObservers.find(requestId);
@@ -27,15 +27,17 @@ void LmPluginManagerImpl::RegisterTreeObserver(unsigned int requestId) {
     }
 }
 
-// The observer keeps its entry, so a later registration under the id replaces it.
+// An unregistered observer leaves the table.
 void LmPluginManagerImpl::UnRegisterTreeObserver(unsigned int requestId) {
     const auto found = m_treeObservers.find(requestId);
-    if (found == m_treeObservers.end()) {
+    const auto module =
+        found != m_treeObservers.end() ? GetWebApiModule() : yu::SmartPtr<webapi::WebApiModule>();
+    if (!module) {
         return;
     }
-    if (const auto module = GetWebApiModule()) {
-        module->UnRegisterTreeObserver(found->second);
-    }
+    const auto observer = found->second;
+    m_treeObservers.erase(found);
+    module->UnRegisterTreeObserver(observer);
 }
 
 // An empty parent stands for the root, "/"; the text d is not passed on.
