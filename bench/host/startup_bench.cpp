@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/facade/quarn_manager.h"
@@ -150,7 +151,12 @@ void BM_TwoHundredStartStopCycles(benchmark::State& state) {
             HostCallbacks::Clear();
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The last viewer may still be on its way out.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while ((ViewerChildren() > 0 || Entries(temp, "Orvek") > foldersBefore) &&
+           Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     state.counters["rss_before_kb"] = static_cast<double>(residentBefore);
     state.counters["rss_after_kb"] = static_cast<double>(ResidentKb());
     state.counters["descriptors_before"] = descriptorsBefore;

@@ -51,6 +51,8 @@ void AppendEscaped(std::string& url, const std::string& text) {
 
 }  // namespace
 
+constexpr int kViewerExitWaitMs = 500;
+
 LmPluginUtil::LmPluginUtil() {
     if (!yp::LmInfo::GetBinPath(m_binPath, "Tavrin Client", "QUARN_INSTALLATION")) {
         kTracer(yp::TraceType::Error) << kNoInstallation;
@@ -58,7 +60,11 @@ LmPluginUtil::LmPluginUtil() {
     yp::LmInfo::GetExeExtension(m_exeExtension);
 }
 
+// A viewer on its way out (told to shut down) is given a moment to end first, so that it is
+// reaped and holds no file of the temporary folder open while the folder is removed; one that
+// keeps running is left running.
 LmPluginUtil::~LmPluginUtil() {
+    m_process.WaitForExit(kViewerExitWaitMs);
     if (!m_tempDir.empty() && !yu::FileSystem::RemoveTree(m_tempDir)) {
         kTracer(yp::TraceType::Error)
             << "Couldn't remove the temporary folder \"" << m_tempDir << "\".";

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "session/manager/colour_text.h"
+#include "session/manager/hex_colour.h"
 #include "session/manager/plugin_manager_impl.h"
 #include "yg/dbox.h"
 
@@ -23,6 +23,10 @@ yu::SmartPtr<lmkapp::BoundingMarkup> FindMarkup(const Table& table, long id) {
     const auto key = static_cast<std::int32_t>(id);
     const auto found = key == id ? table.find(key) : table.end();
     return found == table.end() ? yu::SmartPtr<lmkapp::BoundingMarkup>() : found->second.markup;
+}
+
+yg::Color MarkerColour(const yu::Symbol& text) {
+    return yg::Color(static_cast<std::uint32_t>(ReadHexColour(text)));
 }
 
 // The viewer takes a transparency as a float; a host's value beyond its range becomes the
@@ -66,7 +70,7 @@ std::int32_t LmPluginManagerImpl::AddMarker(MarkerTable& table, std::atomic<std:
     if (!markup) {
         return -1;
     }
-    markup->SetColor(ColourFromText(color));
+    markup->SetColor(MarkerColour(color));
     markup->SetTransparency(Transparency(transparency));
     markup->SetDraggable(draggable);
     const std::int32_t id = ++lastId;
@@ -92,7 +96,7 @@ void LmPluginManagerImpl::UpdateBoundingBox(long id, double x1, double y1, doubl
     }
     const yg::DBox box(yg::DPoint3D(x1, y1, z1), yg::DPoint3D(x2, y2, z2));
     if (const auto markup = FindMarkup(m_boxMarkers, id)) {
-        markup->UpdateMarkup(box.GetCenter(), box.GetSize(), ColourFromText(color),
+        markup->UpdateMarkup(box.GetCenter(), box.GetSize(), MarkerColour(color),
                              Transparency(transparency));
     }
 }
@@ -110,7 +114,7 @@ void LmPluginManagerImpl::UpdateSphere(long id, double x, double y, double z, do
     markup->SetCenter(yg::DPoint3D(x, y, z));
     markup->SetRadius(radius);
     if (color.length() != 0) {
-        markup->SetColor(ColourFromText(color));
+        markup->SetColor(MarkerColour(color));
     }
     if (transparency != -1.0) {
         markup->SetTransparency(Transparency(transparency));

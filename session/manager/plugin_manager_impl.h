@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "lmkapp/embedded_control.h"
 #include "lmkapp/kernel.h"
 #include "lmkapp/orientations.h"
+#include "lmkapp/plugin_api.h"
+#include "lmkapp/selection_if.h"
 #include "lmkapp/shape_scene.h"
 #include "lmkapp/shape_view.h"
 #include "lmkapp/view_state_source.h"
@@ -29,6 +32,12 @@
 
 class LmPluginHandlerEvents;
 class LmProtocolHandlerEvents;
+
+namespace lmkapp {
+class AnnoSetTable;
+class Instance;
+class ShapeInstance;
+}  // namespace lmkapp
 
 namespace lmloader {
 class ProtocolHandler;
@@ -105,7 +114,35 @@ class LmPluginManagerImpl final : public LmPluginManager, public yom::ManagedObj
     // Completion pairs not known to be completed yet; abandoned at the end.
     std::vector<yu::SmartPtr<PluginAsyncEventIfImpl>> m_completions;
 
-    // Properties, trees, view states, orientations and markers.
+    // Captures and transfers, annotations, instances and selection (captures.cpp,
+    // annotations.cpp, instances.cpp).
+
+    // The tree's instance of an id; null without a world, a tree or such an instance.
+    yu::SmartPtr<lmkapp::Instance> FindInstance(const yu::Symbol& instanceId);
+    // The first shape scene's instance of an id; null when a link of the chain is missing.
+    yu::SmartPtr<lmkapp::ShapeInstance> FindShapeInstance(const yu::Symbol& instanceId);
+    // The viewer's selection interface, kept once found; null without an embedded control.
+    yu::SmartPtr<lmkapp::SelectionIf> GetSelectionIf();
+    // The embedded control's web interface as the plug-in interface, asked for on every use.
+    yu::SmartPtr<lmkapp::PluginAPI> GetPluginApi();
+    // Reports a view capture's end to the control when the transfer names a pending capture,
+    // and forgets the capture; false for any other transfer.
+    bool SettleCapture(const yu::Symbol& transferId, const char* status);
+    // Where the host's transfer reports for the viewer go; null once stopped.
+    LmProtocolHandlerEvents* ViewerTransfers() const;
+    // Starts one change of the annotation-set table with its completion pair; without a table
+    // the change is reported failed at once.
+    void ChangeAnnoSetTable(
+        const char* eventName, const yu::Symbol& annotationName,
+        const std::function<void(lmkapp::AnnoSetTable&, const yu::SmartPtr<lmkapp::AsyncEventIf>&)>&
+            change);
+    // View captures waiting for the host's upload report: request name to request id.
+    std::map<yu::Symbol, std::uint32_t> m_pendingCaptures;
+    yu::SmartPtr<lmkapp::SelectionIf> m_selectionIf;
+
+    // Properties, trees, view states, orientations and markers (properties.cpp,
+    // tree_commands.cpp, view_states.cpp, markers.cpp).
+
     // A marker the host placed, with the observer of its changes when it is draggable.
     struct Marker {
         yu::SmartPtr<lmkapp::BoundingMarkup> markup;

@@ -2,7 +2,6 @@
 // many (answered later through a property request), the listing of the groups and their loading.
 
 #include "lmkapp/instance.h"
-#include "lmkapp/plugin_api.h"
 #include "lmkapp/structure.h"
 #include "lmkapp/tree.h"
 #include "session/manager/plugin_manager_impl.h"
@@ -17,14 +16,9 @@ constexpr int kPropertyRequestAnswer = -1;
 
 }  // namespace
 
-// The instance is looked up in the world's tree by its id.
 yu::Symbol LmPluginManagerImpl::GetPropertyValue(const yu::Symbol& instanceId,
                                                  const yu::Symbol& group, const yu::Symbol& name) {
-    if (!m_world) {
-        return yu::Symbol::EMPTY;
-    }
-    const auto tree = m_world->GetTree();
-    const auto instance = tree ? tree->FindInstance(instanceId) : yu::SmartPtr<lmkapp::Instance>();
+    const auto instance = FindInstance(instanceId);
     return instance ? instance->GetProperty(group, name) : yu::Symbol::EMPTY;
 }
 
@@ -47,12 +41,8 @@ int LmPluginManagerImpl::GetProperty(const yu::Symbol& name) {
 // The results come later through a property request, which reports them with the request id.
 void LmPluginManagerImpl::GetAllPropertyValues(const std::vector<yu::Symbol>& instanceIds,
                                                bool flag, unsigned int requestId) {
-    if (!m_embeddedControl) {
-        return;
-    }
-    const auto web = m_embeddedControl->GetWebInterface();
-    auto* const api = dynamic_cast<lmkapp::PluginAPI*>(web.get());
-    if (api == nullptr) {
+    const auto api = GetPluginApi();
+    if (!api) {
         return;
     }
     const auto request = Managed(new lmkapp::PropertyRequestImpl());

@@ -1,6 +1,9 @@
 // The model tree and its annotations: the host's tree observers with the web-API module, branch
-// links inserted into the structure, and the model annotations shown, hidden and listed.
+// links inserted into the structure, and the model annotations shown, hidden, listed and
+// coloured.
 
+#include "lmkapp/shape_instance.h"
+#include "session/manager/hex_colour.h"
 #include "session/manager/plugin_manager_impl.h"
 
 namespace lmplugin {
@@ -77,6 +80,15 @@ void LmPluginManagerImpl::HideModelAnnoations(const yu::Symbol& a,
         for (const yu::Symbol& annotation : b) {
             module->HideModelAnnoations(a, annotation);
         }
+    }
+}
+
+// The colour text is read as one hexadecimal number, as a marker's is.
+void LmPluginManagerImpl::SetShapeMakrupColor(const yu::Symbol& instanceId, const yu::Symbol& name,
+                                              const yu::Symbol& color) {
+    if (const auto shape = FindShapeInstance(instanceId)) {
+        shape->OverrideModelAnnotationColor(
+            name, yg::Color(static_cast<std::uint32_t>(ReadHexColour(color))));
     }
 }
 

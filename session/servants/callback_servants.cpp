@@ -6,47 +6,61 @@ namespace lmkapp {
 
 void AnnotationSaveEventIfImpl::OnSaveAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
                                                  const yu::SmartPtr<AsyncEvent>& event) {
-    Report("SAVE_ANNOTATION", entry, yu::Symbol::EMPTY, event);
+    Queue({"SAVE_ANNOTATION", entry, yu::Symbol::EMPTY, event});
 }
 
 void AnnotationSaveEventIfImpl::OnRenameAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
                                                    const yu::Symbol& name,
                                                    const yu::SmartPtr<AsyncEvent>& event) {
-    Report("RENAME_ANNOTATION", entry, name, event);
+    Queue({"RENAME_ANNOTATION", entry, name, event});
 }
 
 void AnnotationSaveEventIfImpl::OnCreateAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
                                                    const yu::SmartPtr<AsyncEvent>& event) {
-    Report("CREATE_ANNOTATION", entry, yu::Symbol::EMPTY, event);
+    Queue({"CREATE_ANNOTATION", entry, yu::Symbol::EMPTY, event});
 }
 
 void AnnotationSaveEventIfImpl::OnDeleteAnnotation(const yu::SmartPtr<AnnoSetTableEntry>& entry,
                                                    const yu::SmartPtr<AsyncEvent>& event) {
-    Report("DELETE_ANNOTATION", entry, yu::Symbol::EMPTY, event);
+    Queue({"DELETE_ANNOTATION", entry, yu::Symbol::EMPTY, event});
 }
 
-void AnnotationSaveEventIfImpl::Report(const char* eventWord,
-                                       const yu::SmartPtr<AnnoSetTableEntry>& entry,
-                                       const yu::Symbol& text,
-                                       const yu::SmartPtr<AsyncEvent>& event) {
-    // The viewer's operation waits for its event: it is completed also when asking for the
-    // entry's name fails.
-    const auto complete = [&event] {
-        if (event) {
-            event->Complete();
-        }
-    };
-    if (const auto owner = m_owner.Get()) {
-        yu::Symbol name;
-        try {
-            name = entry ? entry->GetName() : yu::Symbol::EMPTY;
-        } catch (...) {
-            complete();
-            throw;
-        }
-        owner->OnAnnotationEvents(yu::Symbol(eventWord), name, text, m_requestId);
+// The first change of a burst reports every change of it in turn. When asking for a name
+// fails, the viewer's events of that change and of the ones waiting are completed all the same
+// and the failure goes on.
+void AnnotationSaveEventIfImpl::Queue(Change change) {
+    m_changes.push_back(std::move(change));
+    if (m_reporting) {
+        return;
     }
-    complete();
+    m_reporting = true;
+    try {
+        while (!m_changes.empty()) {
+            Report(m_changes.front());
+            m_changes.pop_front();
+        }
+    } catch (...) {
+        m_reporting = false;
+        std::deque<Change> unreported;
+        unreported.swap(m_changes);
+        for (const Change& waiting : unreported) {
+            if (waiting.event) {
+                waiting.event->Complete();
+            }
+        }
+        throw;
+    }
+    m_reporting = false;
+}
+
+void AnnotationSaveEventIfImpl::Report(const Change& change) {
+    if (const auto owner = m_owner.Get()) {
+        const yu::Symbol name = change.entry ? change.entry->GetName() : yu::Symbol::EMPTY;
+        owner->OnAnnotationEvents(yu::Symbol(change.eventWord), name, change.text, m_requestId);
+    }
+    if (change.event) {
+        change.event->Complete();
+    }
 }
 
 PropertyRequestImpl::PropertyRequestImpl() {
@@ -73,6 +87,9 @@ void PropertyRequestImpl::Queue(Kind kind, const yu::Symbol& value, std::int32_t
 }
 
 void PropertyRequestImpl::HandleTimeoutEvent(std::int64_t) {
+    if (m_owner.IsCut()) {
+        return Abandon();
+    }
     const auto owner = m_owner.Get();
     if (owner == nullptr || m_queue.empty()) {
         return;
@@ -91,7 +108,18 @@ void PropertyRequestImpl::HandleTimeoutEvent(std::int64_t) {
             break;
     }
     AddSingleShotTimeout(0);
-    if (item.kind == Kind::End && !m_released) {
+    if (item.kind == Kind::End) {
+        Release();
+    }
+}
+
+void PropertyRequestImpl::Abandon() {
+    m_queue.clear();
+    Release();
+}
+
+void PropertyRequestImpl::Release() {
+    if (!m_released) {
         m_released = true;
         yu::ReleaseReference(this);
     }

@@ -36,7 +36,9 @@ class DispatchedServant : public remoting::Servant<Interface> {
 namespace lmkapp {
 
 // Annotation-set changes saved by the viewer: each becomes one report, and the viewer's own
-// event is completed whether or not anyone listens.
+// event is completed whether or not anyone listens. Changes that arrive while one is being
+// reported (asking for an entry's name lets the viewer's next calls in) wait their turn, so the
+// reports keep the viewer's order.
 class AnnotationSaveEventIfImpl final
     : public session::DispatchedServant<AnnotationSaveEventIf, AnnotationSaveEventIfLocalImpl> {
   public:
@@ -53,11 +55,19 @@ class AnnotationSaveEventIfImpl final
                             const yu::SmartPtr<AsyncEvent>& event) override;
 
   private:
-    void Report(const char* eventWord, const yu::SmartPtr<AnnoSetTableEntry>& entry,
-                const yu::Symbol& text, const yu::SmartPtr<AsyncEvent>& event);
+    struct Change {
+        const char* eventWord;
+        yu::SmartPtr<AnnoSetTableEntry> entry;
+        yu::Symbol text;
+        yu::SmartPtr<AsyncEvent> event;
+    };
+    void Queue(Change change);
+    void Report(const Change& change);
 
     session::ReportOwner m_owner;
     std::uint32_t m_requestId = 0;
+    std::deque<Change> m_changes;
+    bool m_reporting = false;
 };
 
 // A visitor that keeps every visited object, in visiting order, and always answers true.
@@ -90,6 +100,9 @@ class PropertyRequestImpl final
 
     PropertyRequestImpl();
     void SetOwner(session::ReportOwner owner) { m_owner = std::move(owner); }
+    // The manager's end: the results nobody will receive are dropped and the request stops
+    // keeping itself alive.
+    void Abandon();
 
     void StartPropertyResult(std::int32_t requestId) override;
     void PropertyResult(const yu::Symbol& value, std::int32_t requestId) override;
@@ -104,6 +117,7 @@ class PropertyRequestImpl final
         std::uint32_t number;
     };
     void Queue(Kind kind, const yu::Symbol& value, std::int32_t requestId);
+    void Release();
 
     session::ReportOwner m_owner;
     std::deque<PropertyResultItem> m_queue;

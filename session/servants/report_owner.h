@@ -17,6 +17,8 @@ class ReportOwner {
 
     // The receiver, or null when the link is cut or was never given.
     LmPluginActions* Get() const { return m_link ? *m_link : nullptr; }
+    // Whether the manager has cut the link: no receiver will come any more.
+    bool IsCut() const { return m_link && *m_link == nullptr; }
     void Reset() { m_link.reset(); }
 
   private:

@@ -3,15 +3,15 @@
 
 #include <gmock/gmock.h>
 
-#include "command_road.h"
+#include "command_table.h"
 
 namespace host_test {
 namespace {
 
-using ::testing::ElementsAre;
+void* const kCookie = reinterpret_cast<void*>(0x5111);
 
 // Each registered observer maps the tree once; an unregistered one says so one last time.
-constexpr const char* kTreeViewer = R"(
+constexpr const char* kTreeViewer = R"(include default
 on webapi RegisterTreeObserver
     call $0 OnTreeMappingBegin
     call $0 OnTreeMapping "root/a"
@@ -27,61 +27,69 @@ constexpr const char* kRegister =
 constexpr const char* kUnregister =
     "webapi UnRegisterTreeObserver__IRwebapi::TreeObserver <webapi::TreeObserver>";
 
-void Register(lmlib::QuarnManager& control, unsigned int id) {
-    control.RegisterTreeObserver(id);
+FacadeCall Register(unsigned int id) {
+    return Facade([id](auto& c) { c.RegisterTreeObserver(id); });
 }
 
-void Unregister(lmlib::QuarnManager& control, unsigned int id) {
-    control.UnRegisterTreeObserver(id);
+FacadeCall Unregister(unsigned int id) {
+    return Facade([id](auto& c) { c.UnRegisterTreeObserver(id); });
 }
 
-TEST_F(CommandRoad, ATreeObserverReportsTheMappingWithItsRequestId) {
-    ASSERT_TRUE(Open(kTreeViewer));
-    Command([](lmlib::QuarnManager& control) { Register(control, 5); });
-    ASSERT_TRUE(WaitForReport("TreeMappingMarker 0 5")) << LogText(Log());
-    EXPECT_THAT(Reports(), ElementsAre("TreeMappingMarker 1 5", "TreeMapping \"root/a\" 5",
-                                       "TreeMappingMarker 0 5"));
-    EXPECT_THAT(NewCalls(), ElementsAre(kRegister));
-
-    Command([](lmlib::QuarnManager& control) { Unregister(control, 5); });
-    EXPECT_TRUE(WaitForReport("TreeUpdate \"unregistered\" 5"));
-    EXPECT_THAT(NewCalls(), ElementsAre(kUnregister));
+// The reports of one observer's mapping.
+std::vector<std::string> Mapping(unsigned int id) {
+    const std::string number = std::to_string(id);
+    return {Report("TreeMappingMarker", kCookie, "1 " + number),
+            Report("TreeMapping", kCookie, "\"root/a\" " + number),
+            Report("TreeMappingMarker", kCookie, "0 " + number)};
 }
 
-TEST_F(CommandRoad, ARegistrationUnderAnIdInUseReplacesTheObserverRegisteredThere) {
-    ASSERT_TRUE(Open(kTreeViewer));
-    Command([](lmlib::QuarnManager& control) { Register(control, 5); });
-    Command([](lmlib::QuarnManager& control) { Register(control, 5); });
-    EXPECT_THAT(NewCalls(), ElementsAre(kRegister, kUnregister, kRegister));
-    ASSERT_TRUE(WaitForReport("TreeMappingMarker 0 5", 2));
-    EXPECT_TRUE(WaitForReport("TreeUpdate \"unregistered\" 5"))
-        << "the first observer is unregistered";
-
-    Command([](lmlib::QuarnManager& control) { Unregister(control, 5); });
-    EXPECT_THAT(NewCalls(), ElementsAre(kUnregister));
-    EXPECT_TRUE(WaitForReport("TreeUpdate \"unregistered\" 5", 2))
-        << "the second observer is unregistered too: none is left registered";
-
-    Command([](lmlib::QuarnManager& control) {
-        Unregister(control, 5);
-        Unregister(control, 6);
-    });
-    EXPECT_THAT(NewCalls(), ElementsAre()) << "ids without a registered observer";
-    Command([](lmlib::QuarnManager& control) { Register(control, 5); });
-    EXPECT_THAT(NewCalls(), ElementsAre(kRegister));
+std::string Unregistered(unsigned int id) {
+    return Report("TreeUpdate", kCookie, "\"unregistered\" " + std::to_string(id));
 }
 
-TEST_F(CommandRoad, ObserversOfTwoIdsReportEachWithItsOwn) {
-    ASSERT_TRUE(Open(kTreeViewer));
-    Command([](lmlib::QuarnManager& control) {
-        Register(control, 1);
-        Register(control, 2);
-    });
-    EXPECT_TRUE(WaitForReport("TreeMappingMarker 0 1"));
-    EXPECT_TRUE(WaitForReport("TreeMappingMarker 0 2"));
-    Command([](lmlib::QuarnManager& control) { Unregister(control, 2); });
-    EXPECT_TRUE(WaitForReport("TreeUpdate \"unregistered\" 2"));
-    EXPECT_THAT(NewCalls(), ElementsAre(kRegister, kRegister, kUnregister));
+// The reports of an observer replaced under its id: the old one unregistered, the new one's
+// mapping.
+std::vector<std::string> Replaced(unsigned int id) {
+    std::vector<std::string> reports = Mapping(id);
+    reports.insert(reports.begin(), Unregistered(id));
+    return reports;
+}
+
+TEST_F(CommandTest, TreeObserversReportWithTheirRequestIdsAndAreUnregisteredByThem) {
+    support::LaunchEnvironment viewer(kTreeViewer);
+    lmlib::QuarnManager* control = Connect(kCookie, viewer);
+    ASSERT_NE(control, nullptr);
+    ExpectCommands(control, viewer.Log(),
+                   {
+                       {"register 5", Register(5), {kRegister}, "", Mapping(5)},
+                       {"register 6", Register(6), {kRegister}, "", Mapping(6)},
+                       {"unregister 6", Unregister(6), {kUnregister}, "", {Unregistered(6)}},
+                       {"unregister 6 again", Unregister(6), {}},
+                       {"an id never registered", Unregister(9), {}},
+                       {"register 6 anew", Register(6), {kRegister}, "", Mapping(6)},
+                   });
+    Finish(control, viewer.Log());
+}
+
+TEST_F(CommandTest, ARegistrationUnderAnIdInUseReplacesTheObserverRegisteredThere) {
+    support::LaunchEnvironment viewer(kTreeViewer);
+    lmlib::QuarnManager* control = Connect(kCookie, viewer);
+    ASSERT_NE(control, nullptr);
+    ExpectCommands(control, viewer.Log(),
+                   {
+                       {"the first", Register(5), {kRegister}, "", Mapping(5)},
+                       {"the second unregisters the first",
+                        Register(5),
+                        {kUnregister, kRegister},
+                        "",
+                        Replaced(5)},
+                       {"the second is unregistered too: none is left registered",
+                        Unregister(5),
+                        {kUnregister},
+                        "",
+                        {Unregistered(5)}},
+                   });
+    Finish(control, viewer.Log());
 }
 
 }  // namespace

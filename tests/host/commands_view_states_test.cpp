@@ -6,18 +6,24 @@
 
 #include <gmock/gmock.h>
 
-#include "command_road.h"
+#include "command_table.h"
 
 namespace host_test {
 namespace {
 
 using ::testing::ElementsAre;
 
+void* const kCookie = reinterpret_cast<void*>(0x5112);
+
 yu::Symbol T(const char* text) {
     return yu::Symbol(text);
 }
 
-constexpr const char* kViewStates = R"(
+std::string Reported(const std::string& kind, const std::string& values = "") {
+    return Report(kind, kCookie, values);
+}
+
+constexpr const char* kViewStates = R"(include default
 object structure lmkapp::Structure
 object root lmkapp::ComponentNode
 object front lmkapp::ViewStateSource
@@ -39,63 +45,74 @@ on root Visit__IRlmkapp::ViewStateVisitor
 end
 )";
 
-constexpr const char* kVisit = "root Visit__IRlmkapp::ViewStateVisitor <lmkapp::ViewStateVisitor>";
-
-bool SetViewState(lmlib::QuarnManager& control, const char* name, const char* kind) {
-    return control.SetViewState(T(name), T(kind));
+FacadeCall SetViewState(const char* name, const char* kind) {
+    return Facade([name, kind](auto& c) { return c.SetViewState(T(name), T(kind)); });
 }
 
-TEST_F(CommandRoad, ViewStatesAreListedThroughReportsAndSetFromTheLastListing) {
-    ASSERT_TRUE(Open(kViewStates));
-    ExpectCases({
-        {"SetViewState before a listing",
-         Returns([](auto& c) { return SetViewState(c, "Front", "VIEW_STATE"); }),
-         {},
-         "false"},
-        {"ListViewStates reports and answers false",
-         Returns([](auto& c) { return c.ListViewStates(); }),
-         {"world GetStructure", "structure GetRoot", kVisit, "front GetName", "front GetType",
-          "exploded GetName", "exploded GetType", "odd GetName", "odd GetType"},
-         "false"},
-    });
-    EXPECT_THAT(Reports(), ElementsAre("BeginViewState", "ViewState \"Front\" \"VIEW_STATE\"",
-                                       "ViewState \"Exploded\" \"EXPLODE_STATE\"",
-                                       "ViewState \"Odd\" \"\"", "EndViewState"))
-        << "a null view state is passed over, a kind outside the table has no text";
-    ExpectCases({
-        {"SetViewState of a listed state",
-         Returns([](auto& c) { return SetViewState(c, "Exploded", "EXPLODE_STATE"); }),
-         {"front GetName", "front GetType", "exploded GetName", "exploded GetType",
-          "world GetActiveView",
-          "view SetViewState__IRlmkapp::ViewStateSource__IRlmkapp::AsyncEventIf @exploded null"},
-         "true"},
-        {"SetViewState with the right name and another kind",
-         Returns([](auto& c) { return SetViewState(c, "Exploded", "VIEW_STATE"); }),
-         {"front GetName", "front GetType", "exploded GetName", "exploded GetType", "odd GetName",
-          "odd GetType"},
-         "false"},
-        {"SetViewState of a kind outside the table",
-         Returns([](auto& c) { return SetViewState(c, "Odd", ""); }),
-         {"front GetName", "front GetType", "exploded GetName", "exploded GetType", "odd GetName",
-          "odd GetType"},
-         "false"},
-    });
+// The calls by which the listed view states are asked for their names and kinds, up to a count.
+std::vector<std::string> Asked(std::size_t count) {
+    const std::vector<std::string> all = {"front GetName",    "front GetType", "exploded GetName",
+                                          "exploded GetType", "odd GetName",   "odd GetType"};
+    return std::vector<std::string>(all.begin(), all.begin() + 2 * count);
 }
 
-TEST_F(CommandRoad, AViewStateListingThatFailsInTheMiddleIsStillEnded) {
-    ASSERT_TRUE(Open(std::string(kViewStates) + R"(
+TEST_F(CommandTest, ViewStatesAreListedThroughReportsAndSetFromTheLastListing) {
+    support::LaunchEnvironment viewer(kViewStates);
+    lmlib::QuarnManager* control = Connect(kCookie, viewer);
+    ASSERT_NE(control, nullptr);
+    std::vector<std::string> listing = {
+        "world GetStructure", "structure GetRoot",
+        "root Visit__IRlmkapp::ViewStateVisitor <lmkapp::ViewStateVisitor>"};
+    for (const std::string& call : Asked(3)) {
+        listing.push_back(call);
+    }
+    ExpectCommands(
+        control, viewer.Log(),
+        {
+            {"SetViewState before a listing", SetViewState("Front", "VIEW_STATE"), {}, "false"},
+            {"ListViewStates reports, passes a null state over and answers false",
+             Facade([](auto& c) { return c.ListViewStates(); }),
+             listing,
+             "false",
+             {Reported("BeginViewState"), Reported("ViewState", "\"Front\" \"VIEW_STATE\""),
+              Reported("ViewState", "\"Exploded\" \"EXPLODE_STATE\""),
+              Reported("ViewState", "\"Odd\" \"\""), Reported("EndViewState")}},
+            {"SetViewState of a listed state", SetViewState("Exploded", "EXPLODE_STATE"),
+             Followed(Followed(Asked(2), "world GetActiveView"),
+                      "view SetViewState__IRlmkapp::ViewStateSource__IRlmkapp::AsyncEventIf "
+                      "@exploded null"),
+             "true"},
+            {"SetViewState with the right name and another kind",
+             SetViewState("Exploded", "VIEW_STATE"), Asked(3), "false"},
+            {"SetViewState of a kind outside the table", SetViewState("Odd", ""), Asked(3),
+             "false"},
+        });
+    Finish(control, viewer.Log());
+}
+
+TEST_F(CommandTest, AViewStateListingThatFailsInTheMiddleIsStillEnded) {
+    support::LaunchEnvironment viewer(std::string(kViewStates) + R"(
 on exploded GetType
     crash
 end
-)"));
-    Command([](lmlib::QuarnManager& control) { return control.ListViewStates(); });
-    EXPECT_THAT(Reports(), ElementsAre("BeginViewState", "ViewState \"Front\" \"VIEW_STATE\"",
-                                       "EndViewState"));
+)");
+    lmlib::QuarnManager* control = Connect(kCookie, viewer);
+    ASSERT_NE(control, nullptr);
+    Effects(control, viewer.Log(), Facade([](auto&) {}));  // the start-up's reports are in
+    HostCallbacks::Clear();
+    m_host.Run([control] { return control->ListViewStates(); });
+    EXPECT_THAT(
+        HostCallbacks::Lines(),
+        ElementsAre(Reported("BeginViewState"), Reported("ViewState", "\"Front\" \"VIEW_STATE\""),
+                    Reported("EndViewState")));
+    EXPECT_TRUE(Stop(control));
+    EXPECT_TRUE(viewer.Log().WaitForLine(
+        [](const support::LogLine& line) { return line.kind == "crash"; }, kPatience));
 }
 
 // The orientations' list: begun and filled when the observer registers, ended only when an
 // orientation is applied. The active view is no shape view.
-constexpr const char* kOrientations = R"(
+constexpr const char* kOrientationList = R"(include default
 object orientations lmkapp::Orientations
 answer world GetOrientations -> @orientations
 answer world GetActiveView -> null
@@ -115,73 +132,83 @@ on orientations SetOrientation
 end
 )";
 
-TEST_F(CommandRoad, AnOrientationListReachesTheHostOnlyAfterItsEndNotice) {
-    ASSERT_TRUE(Open(kOrientations));
-    EXPECT_TRUE(
-        Command([](lmlib::QuarnManager& control) { return control.ObserveOrientations(true); }));
-    const auto registration = NewCalls();
-    ASSERT_EQ(registration.size(), 2u);
-    EXPECT_EQ(registration[0], "world GetOrientations");
-    EXPECT_EQ(registration[1].rfind("orientations RegisterObserver__Il__Il ", 0), 0u);
-    ASSERT_TRUE(Log().WaitForLine(
+TEST_F(CommandTest, AnOrientationListReachesTheHostOnlyAfterItsEndNotice) {
+    support::LaunchEnvironment viewer(kOrientationList);
+    lmlib::QuarnManager* control = Connect(kCookie, viewer);
+    ASSERT_NE(control, nullptr);
+    const CommandEffects observing =
+        Effects(control, viewer.Log(), Facade([](auto& c) { return c.ObserveOrientations(true); }));
+    EXPECT_EQ(observing.result, "true");
+    ASSERT_EQ(observing.viewerCalls.size(), 2u);
+    EXPECT_EQ(observing.viewerCalls[0], "world GetOrientations");
+    EXPECT_EQ(observing.viewerCalls[1].rfind("orientations RegisterObserver__Il__Il ", 0), 0u);
+    ASSERT_TRUE(viewer.Log().WaitForLine(
         [](const support::LogLine& line) {
             return line.kind == "notify" && line.text.find("Untyped") != std::string::npos;
         },
         kPatience));
-    NewCalls();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_THAT(Reports(), ElementsAre()) << "nothing before the end notice";
+    EXPECT_THAT(Effects(control, viewer.Log(), Facade([](auto&) {})).reports, ElementsAre())
+        << "nothing before the end notice";
 
-    EXPECT_TRUE(Command(
-        [](lmlib::QuarnManager& control) { return control.ApplyOrientation(T("Top"), T("CAD")); }));
-    ASSERT_TRUE(WaitForReport("EndOrientation")) << LogText(Log());
-    EXPECT_THAT(Reports(),
-                ElementsAre("BeginOrientation", "AddOrientation \"Top\" \"DEF\"",
-                            "AddOrientation \"Mine\" \"USR\"", "RemoveOrientation \"Old\" \"CAD\"",
-                            "AddOrientation \"Strange\" \"\"", "AddOrientation \"Untyped\" \"\"",
-                            "EndOrientation"));
-    EXPECT_THAT(NewCalls(),
-                ElementsAre("world GetActiveView",
-                            "orientations SetOrientation__IRlmkapp::ShapeView__IS__IRlmkapp::"
-                            "OrientationType null \"Top\" 2"))
-        << "the orientations are asked for once; a missing shape view goes as null";
+    ExpectCommands(
+        control, viewer.Log(),
+        {{"the end notice comes while the orientation is applied",
+          Facade([](auto& c) { return c.ApplyOrientation(T("Top"), T("CAD")); }),
+          {"world GetActiveView",
+           "orientations SetOrientation__IRlmkapp::ShapeView__IS__IRlmkapp::OrientationType null "
+           "\"Top\" 2"},
+          "true",
+          {Reported("BeginOrientation"), Reported("AddOrientation", "\"Top\" \"DEF\""),
+           Reported("AddOrientation", "\"Mine\" \"USR\""),
+           Reported("RemoveOrientation", "\"Old\" \"CAD\""),
+           Reported("AddOrientation", "\"Strange\" \"\""),
+           Reported("AddOrientation", "\"Untyped\" \"\""), Reported("EndOrientation")}}});
+    Finish(control, viewer.Log());
 }
 
-TEST_F(CommandRoad, OrientationsAreObservedOnceAndAppliedByTheirKindText) {
-    ASSERT_TRUE(Open(R"(
+TEST_F(CommandTest, OrientationsAreObservedOnceAndAppliedByTheirKindText) {
+    support::LaunchEnvironment viewer(R"(include default
 object orientations lmkapp::Orientations
 answer world GetOrientations -> @orientations
-)"));
-    EXPECT_TRUE(
-        Command([](lmlib::QuarnManager& control) { return control.ObserveOrientations(true); }));
-    const auto registration = NewCalls();
-    ASSERT_EQ(registration.size(), 2u);
-    const std::string identity =
-        registration[1].substr(std::string("orientations RegisterObserver__Il__Il ").size());
-    ExpectCases({
-        {"on while on", Returns([](auto& c) { return c.ObserveOrientations(true); }), {}, "false"},
-        {"off",
-         Returns([](auto& c) { return c.ObserveOrientations(false); }),
-         {"orientations UnregisterObserver__Il__Il " + identity},
-         "true"},
-        {"off while off",
-         Returns([](auto& c) { return c.ObserveOrientations(false); }),
-         {},
-         "false"},
-        {"a kind outside the three",
-         Returns([](auto& c) { return c.ApplyOrientation(T("Top"), T("ISO")); }),
-         {},
-         "false"},
-        {"a user orientation",
-         Returns([](auto& c) { return c.ApplyOrientation(T("Mine"), T("USR")); }),
-         {"world GetActiveView",
-          "orientations SetOrientation__IRlmkapp::ShapeView__IS__IRlmkapp::OrientationType "
-          "@view \"Mine\" 1"},
-         "true"},
-    });
+)");
+    lmlib::QuarnManager* control = Connect(kCookie, viewer);
+    ASSERT_NE(control, nullptr);
+    const CommandEffects observing =
+        Effects(control, viewer.Log(), Facade([](auto& c) { return c.ObserveOrientations(true); }));
+    ASSERT_EQ(observing.viewerCalls.size(), 2u);
+    const std::string registration = observing.viewerCalls[1];
+    const std::string identity = registration.substr(registration.rfind("__Il ") + 5);
+    ExpectCommands(
+        control, viewer.Log(),
+        {
+            {"on while on",
+             Facade([](auto& c) { return c.ObserveOrientations(true); }),
+             {},
+             "false"},
+            {"off",
+             Facade([](auto& c) { return c.ObserveOrientations(false); }),
+             {"orientations UnregisterObserver__Il__Il " + identity},
+             "true"},
+            {"off while off",
+             Facade([](auto& c) { return c.ObserveOrientations(false); }),
+             {},
+             "false"},
+            {"a kind outside the three",
+             Facade([](auto& c) { return c.ApplyOrientation(T("Top"), T("ISO")); }),
+             {},
+             "false"},
+            {"a user orientation",
+             Facade([](auto& c) { return c.ApplyOrientation(T("Mine"), T("USR")); }),
+             {"world GetActiveView",
+              "orientations SetOrientation__IRlmkapp::ShapeView__IS__IRlmkapp::OrientationType "
+              "@view \"Mine\" 1"},
+             "true"},
+        });
+    Finish(control, viewer.Log());
 }
 
-TEST_F(CommandRoad, ViewStateAndOrientationCommandsWithoutTheViewerGiveFalse) {
+TEST_F(CommandTest, ViewStateAndOrientationCommandsWithoutTheViewerGiveFalse) {
     lmlib::QuarnManager* control = StartControl(kCookie);
     ASSERT_NE(control, nullptr);
     const auto results = m_host.Run([control] {
@@ -191,7 +218,7 @@ TEST_F(CommandRoad, ViewStateAndOrientationCommandsWithoutTheViewerGiveFalse) {
     });
     EXPECT_THAT(results, ElementsAre(false, false, false, false));
     EXPECT_TRUE(Stop(control));
-    EXPECT_THAT(Reports(), ElementsAre());
+    EXPECT_THAT(HostCallbacks::Lines(), ElementsAre());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A control from ctrlStarted to the host's load-complete callback and back down, through the
 // real launch of the stand-in viewer.
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -126,6 +127,8 @@ TEST_F(RoadTest, AControlGoesFromItsWindowToLoadCompleteAndStopsTheViewer) {
     EXPECT_TRUE(viewer.Log().WaitForCall("Shutdown__Il", kPatience));
     EXPECT_TRUE(ViewerEnded(viewer.Log()));
     EXPECT_FALSE(yom::Exchange::ExchangeIsActive()) << "the last stop shuts the exchange down";
+    EXPECT_FALSE(std::filesystem::exists(arguments[8]))
+        << "the viewer's temporary folder goes with its control";
 }
 
 TEST_F(RoadTest, TheLastStopShutsTheExchangeDownAndANewStartSetsItUpAgain) {
