@@ -29,6 +29,17 @@ bool Crashed(const support::ViewerLog& log) {
         .has_value();
 }
 
+// The calls that find the shape of instance i1, then its annotation colour override.
+std::vector<std::string> ShapeColour(const std::string& colour) {
+    return {"world GetFirstShapeScene", "world GetTree", "tree FindInstance__IS \"i1\"",
+            "scene GetShapeInstance__IRlmkapp::Instance__ORlmkapp::ShapeInstance @instance",
+            "shape OverrideModelAnnotationColor__IS__IRyg::Color \"note\" " + colour};
+}
+
+FacadeCall SetShapeMarkupColour(const char* colour) {
+    return Facade([colour](auto& c) { c.SetShapeMakrupColor(T("i1"), T("note"), T(colour)); });
+}
+
 TEST_F(CommandTest, PropertyAndWebApiCommandsReachTheViewerAndGiveItsAnswers) {
     support::LaunchEnvironment viewer(R"(include default
 object tree lmkapp::Tree
@@ -40,6 +51,10 @@ answer control GetProperty -> 5
 answer webapi GetProfiles -> "default;review"
 answer webapi GetAllModelAnnotations -> "note1,note2"
 answer webapi GetModelAnnotationColor -> "00ff00"
+object scene lmkapp::ShapeScene
+object shape lmkapp::ShapeInstance
+answer world GetFirstShapeScene -> @scene
+answer scene GetShapeInstance -> @shape true
 )");
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
@@ -156,6 +171,14 @@ answer webapi GetModelAnnotationColor -> "00ff00"
              Facade([](auto& c) { c.SetModelAnnotationColor(T("i1"), T("n1"), T("#ff0000")); }),
              {"webapi SetModelAnnotationColor__IS__IS__IS \"i1\" \"n1\" \"#ff0000\""},
              ""},
+            {"SetShapeMakrupColor reads the colour text as one hexadecimal number",
+             SetShapeMarkupColour("ff8000"), ShapeColour("(1 0.5019608 0 1)")},
+            {"SetShapeMakrupColor with an 0x prefix", SetShapeMarkupColour("0xff8000"),
+             ShapeColour("(1 0.5019608 0 1)")},
+            {"SetShapeMakrupColor of a text that starts with no digit",
+             SetShapeMarkupColour("#ff8000"), ShapeColour("(0 0 0 1)")},
+            {"SetShapeMakrupColor of the empty text", SetShapeMarkupColour(""),
+             ShapeColour("(0 0 0 1)")},
             {"GetModelAnnotationColor",
              Facade([](auto& c) { return c.GetModelAnnotationColor(T("i1"), T("n1")); }),
              {"webapi GetModelAnnotationColor__IS__IS \"i1\" \"n1\""},
