@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <unistd.h>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "host/module/session_functions.h"
 #include "host_callbacks.h"
 #include "host_window.h"
+#include "measures.h"
 #include "support/host_exchange.h"
 #include "support/launch_environment.h"
 #include "support/viewer_process.h"
@@ -26,6 +26,8 @@
 
 namespace {
 
+using bench::Median;
+using bench::ResidentKb;
 using Clock = std::chrono::steady_clock;
 using host_test::HostCallbacks;
 using support::LoopThread;
@@ -34,11 +36,6 @@ constexpr std::chrono::milliseconds kPatience{30000};
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The viewer started directly: from its launch to its kernel being published.
@@ -92,16 +89,6 @@ BENCHMARK(BM_StartupAgainstTheViewersOwnStart)
     ->Iterations(21)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 int Entries(const std::string& folder, const std::string& prefix = "") {
     int count = 0;
