@@ -62,7 +62,7 @@ void LmPluginManagerImpl::ListPropertyGroups() {
     }
     const auto visitor = Managed(new lmkapp::PropertyGroupInfoVisitorImpl());
     structure->Visit(visitor);
-    const std::vector<yu::SmartPtr<lmkapp::PropertyGroupInfo>> groups = visitor->GetItems();
+    const std::vector<yu::SmartPtr<lmkapp::PropertyGroupInfo>> groups = visitor->TakeItems();
     const session::ReportOwner owner = Owner();
     ReportListing(
         owner, &LmPluginActions::OnBeginGroupProperties, groups,

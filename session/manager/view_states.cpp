@@ -57,7 +57,7 @@ bool LmPluginManagerImpl::ListViewStates() {
     const auto visitor = Managed(new lmkapp::ViewStateVisitorImpl());
     root->Visit(visitor);
     std::vector<yu::SmartPtr<lmkapp::ViewStateSource>> states;
-    for (const auto& state : visitor->GetItems()) {
+    for (const auto& state : visitor->TakeItems()) {
         if (state) {
             states.push_back(state);
         }

@@ -79,6 +79,8 @@ class CollectingVisitorImpl final : public session::DispatchedServant<Visitor, D
         return true;
     }
     const std::vector<yu::SmartPtr<Visited>>& GetItems() const { return m_items; }
+    // The visited objects, handed over: a visitor that stays managed keeps none of them.
+    std::vector<yu::SmartPtr<Visited>> TakeItems() { return std::move(m_items); }
 
   private:
     std::vector<yu::SmartPtr<Visited>> m_items;

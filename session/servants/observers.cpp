@@ -38,8 +38,9 @@ char NoticeKind(yom::MessageReader& reader) {
 }
 
 // Delivers every entry of the list once, entries appended while it runs included (a host
-// callback that waits for the viewer lets new notices in), then empties the list. A turn of the
-// queue nested in such a wait delivers nothing: the running pass takes what it finds.
+// callback that waits for the viewer lets new notices in), then empties the list and lets its
+// storage go, so that an observer that stays managed holds nothing of a long list. A turn of
+// the queue nested in such a wait delivers nothing: the running pass takes what it finds.
 template <class Entry, class Deliver>
 void DeliverAll(std::vector<Entry>& entries, bool& delivering, Deliver deliver) {
     if (delivering) {
@@ -49,7 +50,7 @@ void DeliverAll(std::vector<Entry>& entries, bool& delivering, Deliver deliver) 
         std::vector<Entry>& entries;
         bool& delivering;
         ~Pass() {
-            entries.clear();
+            std::vector<Entry>().swap(entries);
             delivering = false;
         }
     } pass{entries, delivering};

@@ -20,7 +20,7 @@ namespace lmplugin {
 class OrientationObserver final : public yom::Observer {
   public:
     // Notices kept at the most before an end notice; later additions and removals are dropped.
-    static constexpr std::size_t kEntryLimit = 100000;
+    static constexpr std::size_t kEntryLimit = 20000;
 
     explicit OrientationObserver(session::ReportOwner owner);
 

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "command_table.h"
+#include "session/servants/observers.h"
 
 namespace host_test {
 namespace {
@@ -164,6 +165,41 @@ TEST_F(CommandTest, AnOrientationListReachesTheHostOnlyAfterItsEndNotice) {
            Reported("RemoveOrientation", "\"Old\" \"CAD\""),
            Reported("AddOrientation", "\"Strange\" \"\""),
            Reported("AddOrientation", "\"Untyped\" \"\""), Reported("EndOrientation")}}});
+    Finish(control, viewer.Log());
+}
+
+TEST_F(CommandTest, AnOrientationListBeyondTheObserversBoundIsCutAndStillEnded) {
+    constexpr std::size_t kLimit = lmplugin::OrientationObserver::kEntryLimit;
+    std::string scenario = R"(include default
+object orientations lmkapp::Orientations
+answer world GetOrientations -> @orientations
+on orientations RegisterObserver
+    observe list $0 $1
+    wait 0
+    notify list Char 1
+)";
+    for (std::size_t entry = 0; entry < kLimit + 1; ++entry) {
+        scenario += "    notify list Char 3 String \"O" + std::to_string(entry) + "\" Int32 0\n";
+    }
+    support::LaunchEnvironment viewer(scenario + "    notify list Char 2\nend\n");
+    lmlib::QuarnManager* control = Connect(kCookie, viewer);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(m_host.Run([control] { return control->ObserveOrientations(true); }));
+    ASSERT_TRUE(viewer.Log().WaitForLine(
+        [](const support::LogLine& line) { return line.text == "notify list '\\x02'"; },
+        kPatience));
+    Effects(control, viewer.Log(), Facade([](auto&) {}));
+    std::vector<std::string> orientations;
+    for (const std::string& line : HostCallbacks::Lines()) {
+        if (line.find("Orientation ") != std::string::npos) {
+            orientations.push_back(line);
+        }
+    }
+    ASSERT_EQ(orientations.size(), kLimit + 1) << "the begin and the first additions, then the end";
+    EXPECT_EQ(orientations.front(), Reported("BeginOrientation"));
+    EXPECT_EQ(orientations[kLimit - 1],
+              Reported("AddOrientation", "\"O" + std::to_string(kLimit - 2) + "\" \"DEF\""));
+    EXPECT_EQ(orientations.back(), Reported("EndOrientation"));
     Finish(control, viewer.Log());
 }
 
