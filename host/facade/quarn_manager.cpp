@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/api/callbacks.h"
+#include "host/relay/activation_relay.h"
 #include "session/launch/lm_plugin_util.h"
 #include "session/manager/plugin_manager_impl.h"
 #include "yom/directory.h"
@@ -30,6 +31,21 @@ yu::Symbol WindowId(HWND window, int number) {
     return yu::Symbol(id.str());
 }
 
+// Whether window lies inside ancestor: the viewer names its window, and only one in the
+// control's own window may be watched and told.
+bool LiesInside(HWND window, HWND ancestor) {
+    if (ancestor == nullptr) {
+        return false;
+    }
+    for (HWND parent = GetAncestor(window, GA_PARENT); parent != nullptr;
+         parent = GetAncestor(parent, GA_PARENT)) {
+        if (parent == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasValue(const std::map<yu::Symbol, yu::Symbol>& params, const char* name) {
     const auto found = params.find(yu::Symbol(name));
     return found != params.end() && found->second.length() != 0;
@@ -47,7 +63,9 @@ QuarnManager::QuarnManager(bool constructionFlag)
     m_util = std::make_unique<LmPluginUtil>();
 }
 
-QuarnManager::~QuarnManager() = default;
+QuarnManager::~QuarnManager() {
+    UnregisterViewerWindow();
+}
 
 bool QuarnManager::Start(void* cookie) {
     kTracer("Start\n");
@@ -57,6 +75,7 @@ bool QuarnManager::Start(void* cookie) {
 
 void QuarnManager::Stop() {
     kTracer("Stop\n");
+    UnregisterViewerWindow();
     if (!m_terminating) {
         Guarded([](lmplugin::LmPluginManager& manager) { manager.Shutdown(); });
     }
@@ -82,8 +101,27 @@ bool QuarnManager::OnWindowHandle(HWND window, const yu::Symbol& name) {
 }
 
 bool QuarnManager::OnWindowDestroy() {
+    UnregisterViewerWindow();
     m_pluginWindow = nullptr;
     return false;
+}
+
+void QuarnManager::RegisterViewerWindow() {
+    if (m_viewerWindow == m_relayWindow) {
+        return;
+    }
+    UnregisterViewerWindow();
+    if (m_viewerWindow != nullptr && LiesInside(m_viewerWindow, m_pluginWindow)) {
+        host::RelayRegisterWindow(m_viewerWindow);
+        m_relayWindow = m_viewerWindow;
+    }
+}
+
+void QuarnManager::UnregisterViewerWindow() {
+    if (m_relayWindow != nullptr) {
+        host::RelayUnregisterWindow(m_relayWindow);
+        m_relayWindow = nullptr;
+    }
 }
 
 void QuarnManager::OnSize(long width, long height) {
@@ -243,6 +281,7 @@ void QuarnManager::OnLoadComplete() {
     });
     m_viewerWindow =
         reinterpret_cast<HWND>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(window)));
+    RegisterViewerWindow();
     if (m_zedaViewControl) {
         host::callbacks::ZedaLoadComplete(m_hostCookie);
     } else {

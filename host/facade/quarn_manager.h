@@ -64,6 +64,12 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     void Guarded(Call&& call);
     void DropPluginManager(const std::exception* failure) noexcept;
 
+    // The viewer's window in the window-activation relay: registered at load completion when it
+    // lies inside the plug-in window, unregistered when the plug-in window goes, at the stop and
+    // at the end.
+    void RegisterViewerWindow();
+    void UnregisterViewerWindow();
+
     bool RunStartupStep(const std::string& state);
     bool WaitForParent();
     bool StartViewer();
@@ -76,6 +82,8 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     HWND m_pluginWindow = nullptr;
     yu::Symbol m_windowName;
     HWND m_viewerWindow = nullptr;
+    // The window registered with the relay; null when none is.
+    HWND m_relayWindow = nullptr;
     yu::Symbol m_windowId;
     std::map<yu::Symbol, yu::Symbol> m_params;
     yu::Symbol m_exeName;

@@ -2,6 +2,7 @@
 
 #include "session/plugin_actions.h"
 #include "yp/tracer.h"
+#include "yu/file_system.h"
 
 namespace {
 
@@ -99,8 +100,20 @@ void PropertyGroupEvent::OnComplete(std::int64_t status) {
 SaveScreenShotEvent::SaveScreenShotEvent(session::ReportOwner owner, const yu::Symbol& imageFile)
     : LmAsyncEvent(std::move(owner)), m_imageFile(imageFile) {}
 
+SaveScreenShotEvent::~SaveScreenShotEvent() {
+    if (!m_fileSettled) {
+        yu::FileSystem::Unlink(m_imageFile.str(), true);
+    }
+}
+
+// The file becomes the host's on success; otherwise it goes at once.
 void SaveScreenShotEvent::OnComplete(std::int64_t status) {
-    if (const auto owner = Owner()) {
+    const auto owner = Owner();
+    if (status != 0 || owner == nullptr) {
+        yu::FileSystem::Unlink(m_imageFile.str(), true);
+    }
+    m_fileSettled = true;
+    if (owner != nullptr) {
         owner->OnSaveScreenShot(status == 0, status == 0 ? m_imageFile : yu::Symbol::EMPTY);
     }
 }

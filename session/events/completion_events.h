@@ -99,14 +99,17 @@ class PropertyGroupEvent final : public LmAsyncEvent {
     yu::Symbol m_group;
 };
 
-// A screen capture handed to the host as a file.
+// A screen capture handed to the host as a file. A capture that fails, or never completes,
+// leaves no file behind.
 class SaveScreenShotEvent final : public LmAsyncEvent {
   public:
     SaveScreenShotEvent(session::ReportOwner owner, const yu::Symbol& imageFile);
+    ~SaveScreenShotEvent() override;
     void OnComplete(std::int64_t status) override;
 
   private:
     yu::Symbol m_imageFile;
+    bool m_fileSettled = false;  // handed to the host, or removed
 };
 
 // A change of the display languages: "ok" or "fail" with the host's request id.

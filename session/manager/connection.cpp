@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "lmkapp/plugin_api.h"
+#include "session/manager/hex_colour.h"
 #include "session/manager/plugin_manager_impl.h"
 #include "session/plugin_actions.h"
 #include "session/servants/callback_servants.h"
@@ -42,12 +42,19 @@ std::int64_t WindowValue(HWND window) {
     return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(window));
 }
 
-// One colour of a background text, read as the "%x" conversion reads it: 0 when the text does
-// not begin with a hexadecimal number.
-std::int32_t HexColour(const std::string& text) {
-    unsigned int value = 0;
-    std::sscanf(text.c_str(), "%x", &value);
-    return static_cast<std::int32_t>(value);
+// The layout measures in unsigned numbers, as the host's sizes are passed on.
+std::uint32_t SizeValue(long size) {
+    return static_cast<std::uint32_t>(size);
+}
+
+// "splitwindow=" asks for two panes when its value, which begins one character after the "=",
+// is "true" (as in splitwindow="true"); only the first occurrence counts.
+bool AsksForSplitWindow(const yu::Symbol& configOptions) {
+    constexpr char kKey[] = "splitwindow=";
+    constexpr std::size_t kValueOffset = sizeof kKey - 1 + 1;
+    const std::string text = configOptions.str();
+    const auto key = text.find(kKey);
+    return key != std::string::npos && text.find("true", key + kValueOffset) == key + kValueOffset;
 }
 
 }  // namespace
@@ -151,7 +158,10 @@ void LmPluginManagerImpl::InitialiseGui() {
     const PluginParams& params = m_pluginParams;
     m_world->SetAutoLoadOptions(params.configoptions);
     m_world->SetLocale(params.locale);
-    m_parentWindow = m_world->CreateParentWindow(WindowValue(m_hWnd), m_windowName, true);
+    if (AsksForSplitWindow(params.configoptions)) {
+        m_splitWindow = true;
+    }
+    CreateViewerWindows();
     if (m_width != 0 || m_height != 0) {
         OnSize(m_width, m_height);
     }
@@ -181,6 +191,25 @@ void LmPluginManagerImpl::InitialiseGui() {
     auto event = std::make_unique<InitialisationEvent>(Owner(), &m_pendingInitialisation);
     m_pendingInitialisation = event.get();
     m_embeddedControl->Initialise(StartCompletion(std::move(event)));
+}
+
+// In split mode the viewer's two windows go into the panes of a layout of the plug-in window.
+// Panes that cannot be made leave the control in one window: the viewer's window then goes
+// into the plug-in window itself instead of into no window at all.
+void LmPluginManagerImpl::CreateViewerWindows() {
+    if (m_splitWindow) {
+        m_layoutWindow.Resize(m_hWnd, SizeValue(m_width), SizeValue(m_height), false);
+        if (m_layoutWindow.Create(m_hWnd, kSideBySidePanes, 50)) {
+            m_parentWindow = m_world->CreateParentWindow(WindowValue(m_layoutWindow.GetFirstPane()),
+                                                         m_windowName, true);
+            m_secondaryWindow =
+                m_world->CreateSecondaryWindow(WindowValue(m_layoutWindow.GetSecondPane()), true);
+            m_layoutWindow.SetPaneWindows(m_parentWindow, m_secondaryWindow);
+            return;
+        }
+        m_splitWindow = false;
+    }
+    m_parentWindow = m_world->CreateParentWindow(WindowValue(m_hWnd), m_windowName, true);
 }
 
 bool LmPluginManagerImpl::LoadContent() {
@@ -282,9 +311,10 @@ void LmPluginManagerImpl::SetBackgroundColor(const yu::Symbol& color) {
     }
     const std::string text = color.str();
     const auto colon = text.rfind(':');
-    const std::int32_t top = HexColour(colon == std::string::npos ? text : text.substr(0, colon));
+    const std::int32_t top =
+        ReadHexColour(yu::Symbol(colon == std::string::npos ? text : text.substr(0, colon)));
     const std::int32_t bottom =
-        colon == std::string::npos ? top : HexColour(text.substr(colon + 1));
+        colon == std::string::npos ? top : ReadHexColour(yu::Symbol(text.substr(colon + 1)));
     if (m_embeddedControl) {
         m_embeddedControl->SetBackgroundColor(top, bottom);
     }
@@ -293,13 +323,22 @@ void LmPluginManagerImpl::SetBackgroundColor(const yu::Symbol& color) {
 void LmPluginManagerImpl::OnSize(long width, long height) {
     m_width = width;
     m_height = height;
-    if (m_parentWindow) {
+    if (m_splitWindow) {
+        m_layoutWindow.Resize(m_hWnd, SizeValue(width), SizeValue(height), false);
+        m_layoutWindow.ResizePaneWindows(SizeValue(width), SizeValue(height));
+    } else if (m_parentWindow) {
         m_parentWindow->SetWindowSizeNonBlocking(width, height);
     }
 }
 
 // Only a two-pane layout takes a split; a control shown in one window has none to change.
-void LmPluginManagerImpl::SetSplitWindow(bool, long) {}
+void LmPluginManagerImpl::SetSplitWindow(bool sideBySide, long percent) {
+    if (!m_splitWindow) {
+        return;
+    }
+    m_layoutWindow.SetLayout(m_hWnd, sideBySide ? kSideBySidePanes : kStackedPanes, percent);
+    m_layoutWindow.ResizePaneWindows(SizeValue(m_width), SizeValue(m_height));
+}
 
 void LmPluginManagerImpl::CreateView(long a, long b) {
     if (m_embeddedControl) {

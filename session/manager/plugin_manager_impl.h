@@ -22,6 +22,7 @@
 #include "lmkapp/world.h"
 #include "lmloader/remote_if.h"
 #include "session/events/completion_events.h"
+#include "session/layout/lm_plugin_layout_window.h"
 #include "session/plugin_manager.h"
 #include "session/plugin_params.h"
 #include "session/servants/callback_servants.h"
@@ -83,6 +84,7 @@ class LmPluginManagerImpl final : public LmPluginManager, public yom::ManagedObj
     yu::SmartPtr<Servant> Managed(Servant* servant);
 
     void ConnectHandlers();
+    void CreateViewerWindows();
     yu::Symbol SourceToOpen();
     std::string ExpandEnvironmentReference(const std::string& source);
     void DetachReporters();
@@ -102,6 +104,11 @@ class LmPluginManagerImpl final : public LmPluginManager, public yom::ManagedObj
     yu::SmartPtr<lmkapp::World> m_world;
     std::list<yu::Symbol> m_tempFiles;
     yu::SmartPtr<lmkapp::Window> m_parentWindow;
+    // The split-pane layout ("splitwindow=" in configoptions): the viewer's parent window in the
+    // first pane, its secondary window in the second.
+    LmPluginLayoutWindow m_layoutWindow;
+    bool m_splitWindow = false;
+    yu::SmartPtr<lmkapp::Window> m_secondaryWindow;
     bool m_constructionFlag = false;
     bool m_stopped = false;
     long m_width = 0;

@@ -112,6 +112,22 @@ TEST_F(CommandTest, AScreenCaptureHandsItsFileToTheHost) {
     EXPECT_TRUE(yu::FileSystem::Unlink(path, false)) << "the host's file is still there";
 }
 
+// A screen capture that the viewer fails leaves no file behind.
+TEST_F(CommandTest, AFailedScreenCaptureRemovesItsFile) {
+    support::LaunchEnvironment viewer(
+        "include default\non control CaptureScreen\n    call $4 OnComplete 1\nend\n");
+    lmlib::QuarnManager* control = Connect(kCookie, viewer);
+    ASSERT_NE(control, nullptr);
+    const CommandEffects capture =
+        Effects(control, viewer.Log(),
+                Facade([](auto& c) { c.CaptureScreen(yu::Symbol("png"), 640, 480); }));
+    EXPECT_THAT(capture.reports, ElementsAre(Report("SaveScreenShot", kCookie, "false \"\"")));
+    const std::string path = PathOf(viewer.Log(), "CaptureScreen", 3);
+    ASSERT_FALSE(path.empty());
+    EXPECT_FALSE(yu::FileSystem::Unlink(path, false)) << "the failed capture's file is gone";
+    Finish(control, viewer.Log());
+}
+
 // The view's file goes to the host for upload; the host's report that names the request settles
 // the capture once, whatever its status. The files go with the control.
 TEST_F(CommandTest, AViewCaptureIsUploadedByTheHostAndSettledByItsUploadReport) {

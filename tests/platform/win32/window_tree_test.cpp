@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "support/loop_thread.h"
 #include "recording_window.h"
+#include "support/loop_thread.h"
 
 namespace ywin32_test {
 namespace {
@@ -109,6 +109,56 @@ TEST_F(WindowTreeTest, TopLevelWindowsShownLastAreOnTop) {
     EXPECT_EQ(GetWindow(c.get(), GW_HWNDPREV), a.get());
     EXPECT_EQ(GetWindow(a.get(), GW_HWNDPREV), b.get());
     EXPECT_TRUE(IsWindowVisible(GetWindow(c.get(), GW_HWNDPREV)));
+}
+
+// SetWindowPos from another thread runs on the window's own thread: z-order requests reach the
+// window procedure without SWP_NOZORDER, a move with it leaves the order alone.
+TEST_F(WindowTreeTest, SetWindowPosReordersOnTheWindowsThread) {
+    support::LoopThread loop;
+    const std::vector<HWND> ours = loop.Run([this] {
+        std::vector<HWND> windows;
+        for (int i = 0; i < 3; ++i) {
+            windows.push_back(CreateRecordingWindow(log_, WS_POPUP));
+        }
+        return windows;
+    });
+    const HWND a = ours[0];
+    const HWND b = ours[1];
+    const HWND c = ours[2];
+    const UINT reorder = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    const auto order = [&] { return WalkDown(GetWindow(a, GW_HWNDFIRST), ours); };
+    ASSERT_EQ(order(), (std::vector<HWND>{c, b, a}));
+
+    log_.Clear();
+    EXPECT_TRUE(SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, reorder));
+    EXPECT_EQ(order(), (std::vector<HWND>{a, c, b}));
+    const std::vector<RecordedMessage> changing = log_.Of(WM_WINDOWPOSCHANGING);
+    ASSERT_FALSE(changing.empty());
+    EXPECT_EQ(changing.front().window, a);
+    EXPECT_EQ(changing.front().thread, loop.id());
+    EXPECT_EQ(changing.front().pos.flags & SWP_NOZORDER, 0u);
+
+    EXPECT_TRUE(SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, reorder));
+    EXPECT_EQ(order(), (std::vector<HWND>{c, b, a}));
+    EXPECT_TRUE(SetWindowPos(c, b, 0, 0, 0, 0, reorder));
+    EXPECT_EQ(order(), (std::vector<HWND>{b, c, a}));
+
+    log_.Clear();
+    EXPECT_TRUE(SetWindowPos(c, HWND_TOP, 7, 9, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE));
+    EXPECT_EQ(order(), (std::vector<HWND>{b, c, a}));
+    const std::vector<RecordedMessage> changed = log_.Of(WM_WINDOWPOSCHANGED);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.back().window, c);
+    EXPECT_NE(changed.back().pos.flags & SWP_NOZORDER, 0u);
+    EXPECT_EQ(changed.back().pos.x, 7);
+    EXPECT_EQ(changed.back().pos.y, 9);
+
+    loop.Run([&] {
+        for (HWND window : ours) {
+            DestroyWindow(window);
+        }
+        return 0;
+    });
 }
 
 TEST_F(WindowTreeTest, ChildrenKeepTheOrderOfTheirCreation) {

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "user_state.h"
+#include "win32/linux_process.h"
+
 namespace ywin32 {
 
 HINSTANCE ExecutableModule() {
@@ -39,5 +42,11 @@ DWORD WINAPI GetCurrentThreadId() {
 
 DWORD WINAPI GetCurrentProcessId() {
     return static_cast<DWORD>(getpid());
+}
+
+void WINAPI ywin32_SetThreadProcessId(DWORD processId) {
+    const std::shared_ptr<ywin32::ThreadQueue>& self = ywin32::CurrentQueue();
+    ywin32::UserLock lock = ywin32::LockUser();
+    self->process_id = processId != 0 ? processId : GetCurrentProcessId();
 }
 }

@@ -53,6 +53,7 @@ void RetireQueue(const std::shared_ptr<ThreadQueue>& queue) {
 class QueueOwner {
   public:
     QueueOwner() : queue_(std::make_shared<ThreadQueue>(GetCurrentThreadId())) {
+        queue_->process_id = GetCurrentProcessId();
         UserLock lock = LockUser();
         UserState::Get().queues[queue_->thread_id] = queue_;
     }

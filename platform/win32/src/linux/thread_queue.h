@@ -34,6 +34,9 @@ struct ThreadQueue {
 
     const DWORD thread_id;
     const UniqueFd wake_fd;
+    // What GetWindowThreadProcessId reports for the thread's windows: this process, unless the
+    // thread stands for another one (ywin32_SetThreadProcessId).
+    DWORD process_id = 0;
     bool alive = true;
     bool waiting = false;
     MessageRing posted;

@@ -1,4 +1,4 @@
-// ShowWindow and MoveWindow: marshalled to the window's thread, as the system does.
+// ShowWindow, MoveWindow and SetWindowPos: marshalled to the window's thread, as the system does.
 #include "window_pos.h"
 
 #include <algorithm>
@@ -197,6 +197,14 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
     return static_cast<BOOL>(ywin32::RunOnWindowThread(window, [=] {
         return static_cast<LRESULT>(
             ywin32::SetWindowPosOnOwnThread(window, HWND_TOP, x, y, width, height, flags));
+    }));
+}
+
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
+                         UINT flags) {
+    return static_cast<BOOL>(ywin32::RunOnWindowThread(window, [=] {
+        return static_cast<LRESULT>(
+            ywin32::SetWindowPosOnOwnThread(window, insertAfter, x, y, width, height, flags));
     }));
 }
 }

@@ -1,6 +1,5 @@
 // Questions about windows: existence, visibility, parents, ancestors, z-order neighbours, styles
 // and owner threads.
-#include <unistd.h>
 #include <algorithm>
 
 #include "window_tree.h"
@@ -149,7 +148,7 @@ DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId) {
     }
     const bool has_thread = static_cast<bool>(found->queue);
     if (processId != nullptr) {
-        *processId = has_thread ? static_cast<DWORD>(getpid()) : 0;
+        *processId = has_thread ? found->queue->process_id : 0;
     }
     return has_thread ? found->queue->thread_id : 0;
 }

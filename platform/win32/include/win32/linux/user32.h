@@ -181,6 +181,10 @@ YWIN32_API LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wPara
 YWIN32_API LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 YWIN32_API BOOL WINAPI ShowWindow(HWND window, int command);
 YWIN32_API BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// Position, size, z-order among siblings (HWND_TOP, HWND_BOTTOM or below a sibling) and
+// visibility, made on the thread that owns the window.
+YWIN32_API BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width,
+                                    int height, UINT flags);
 
 YWIN32_API BOOL WINAPI IsWindow(HWND window);
 YWIN32_API BOOL WINAPI IsWindowVisible(HWND window);
