@@ -18,7 +18,9 @@ on webapi RegisterTreeObserver
     call $0 OnTreeMappingEnd
 end
 on webapi UnRegisterTreeObserver
+    call $0 OnTreeUpdateBegin
     call $0 OnTreeUpdate "unregistered"
+    call $0 OnTreeUpdateEnd
 end
 )";
 
@@ -43,15 +45,19 @@ std::vector<std::string> Mapping(unsigned int id) {
             Report("TreeMappingMarker", kCookie, "0 " + number)};
 }
 
-std::string Unregistered(unsigned int id) {
-    return Report("TreeUpdate", kCookie, "\"unregistered\" " + std::to_string(id));
+std::vector<std::string> Unregistered(unsigned int id) {
+    const std::string number = std::to_string(id);
+    return {Report("TreeUpdateMarker", kCookie, "1 " + number),
+            Report("TreeUpdate", kCookie, "\"unregistered\" " + number),
+            Report("TreeUpdateMarker", kCookie, "0 " + number)};
 }
 
 // The reports of an observer replaced under its id: the old one unregistered, the new one's
 // mapping.
 std::vector<std::string> Replaced(unsigned int id) {
-    std::vector<std::string> reports = Mapping(id);
-    reports.insert(reports.begin(), Unregistered(id));
+    std::vector<std::string> reports = Unregistered(id);
+    const std::vector<std::string> mapping = Mapping(id);
+    reports.insert(reports.end(), mapping.begin(), mapping.end());
     return reports;
 }
 
@@ -63,7 +69,7 @@ TEST_F(CommandTest, TreeObserversReportWithTheirRequestIdsAndAreUnregisteredByTh
                    {
                        {"register 5", Register(5), {kRegister}, "", Mapping(5)},
                        {"register 6", Register(6), {kRegister}, "", Mapping(6)},
-                       {"unregister 6", Unregister(6), {kUnregister}, "", {Unregistered(6)}},
+                       {"unregister 6", Unregister(6), {kUnregister}, "", Unregistered(6)},
                        {"unregister 6 again", Unregister(6), {}},
                        {"an id never registered", Unregister(9), {}},
                        {"register 6 anew", Register(6), {kRegister}, "", Mapping(6)},
@@ -87,7 +93,7 @@ TEST_F(CommandTest, ARegistrationUnderAnIdInUseReplacesTheObserverRegisteredTher
                         Unregister(5),
                         {kUnregister},
                         "",
-                        {Unregistered(5)}},
+                        Unregistered(5)},
                    });
     Finish(control, viewer.Log());
 }
