@@ -226,28 +226,40 @@ TEST_F(CommandTest, ASphereKeepsColourAndTransparencyUnlessGivenAndReportsItsCha
     EXPECT_EQ(created.viewerCalls[2], "ball SetColor__IRyg::Color (0 0 0 1)")
         << "an empty colour text is 0";
 
+    // The marker observer asks for the change's geometry while the host's calls go on, so its
+    // queries fall among them: they are checked apart, in their own order.
     const std::vector<std::string> observed = {"ball GetType", "ball GetCenter", "ball GetRadius"};
     const std::vector<std::string> update = {
         Report("SphereUpdate", kCookie, std::to_string(id) + " 4 5 6 1.5")};
-    const auto calls = [&observed](std::vector<std::string> sent) {
-        sent.insert(sent.begin() + 3, observed.begin(), observed.end());
-        return sent;
+    struct UpdateCase {
+        const char* name;
+        FacadeCall call;
+        std::vector<std::string> sent;
     };
-    ExpectCommands(control, viewer.Log(),
-                   {
-                       {"no colour and the transparency -1",
-                        Facade([id](auto& c) { c.UpdateSphere(id, 1, 1, 1, 2, T(""), -1.0); }),
-                        calls({"world GetFirstShapeScene", "ball SetCenter__IRyg::DPoint3D (1 1 1)",
-                               "ball SetRadius__Id 2"}),
-                        "", update},
-                       {"a colour and a transparency", Facade([id](auto& c) {
-                            c.UpdateSphere(id, 1, 1, 1, 2, T("0000ff"), 0.75);
-                        }),
-                        calls({"world GetFirstShapeScene", "ball SetCenter__IRyg::DPoint3D (1 1 1)",
-                               "ball SetRadius__Id 2", "ball SetColor__IRyg::Color (0 0 1 1)",
-                               "ball SetTransparency__If 0.75"}),
-                        "", update},
-                   });
+    const UpdateCase cases[] = {
+        {"no colour and the transparency -1",
+         Facade([id](auto& c) { c.UpdateSphere(id, 1, 1, 1, 2, T(""), -1.0); }),
+         {"world GetFirstShapeScene", "ball SetCenter__IRyg::DPoint3D (1 1 1)",
+          "ball SetRadius__Id 2"}},
+        {"a colour and a transparency",
+         Facade([id](auto& c) { c.UpdateSphere(id, 1, 1, 1, 2, T("0000ff"), 0.75); }),
+         {"world GetFirstShapeScene", "ball SetCenter__IRyg::DPoint3D (1 1 1)",
+          "ball SetRadius__Id 2", "ball SetColor__IRyg::Color (0 0 1 1)",
+          "ball SetTransparency__If 0.75"}},
+    };
+    for (const UpdateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandEffects effects = Effects(control, viewer.Log(), c.call);
+        std::vector<std::string> sent;
+        std::vector<std::string> queries;
+        for (const std::string& call : effects.viewerCalls) {
+            const bool query = std::find(observed.begin(), observed.end(), call) != observed.end();
+            (query ? queries : sent).push_back(call);
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(queries, observed);
+        EXPECT_EQ(effects.reports, update);
+    }
     Finish(control, viewer.Log());
 }
 
