@@ -6,17 +6,11 @@
 
 namespace lmlib {
 
-namespace {
-
-const yp::LMTracer kTracer("quarnif", "QuarnManager");
-
-}  // namespace
-
 // The host counts sheets from 1, the viewer from 0. A failed query stays -1: it does not read
 // as sheet 0.
 long QuarnManager::GetCurrentSheet() {
-    const long sheet =
-        Guarded<long>(-1, [](lmplugin::LmPluginManager& manager) { return manager.GetCurrentSheet(); });
+    const long sheet = Guarded<long>(
+        -1, [](lmplugin::LmPluginManager& manager) { return manager.GetCurrentSheet(); });
     return sheet < 0 ? -1 : sheet + 1;
 }
 
@@ -42,7 +36,7 @@ void QuarnManager::DownloadProgress(const yu::Symbol& transferId, unsigned int p
 
 void QuarnManager::FinishedDownload(const yu::Symbol& url, const yu::Symbol& transferId,
                                     const short& status) {
-    kTracer(yp::TraceType::Info) << "***FinishedDownload";
+    Tracer()(yp::TraceType::Info) << "***FinishedDownload";
     if (!m_terminating) {
         Guarded([&](lmplugin::LmPluginManager& manager) {
             manager.FinishedDownload(url, transferId, status);
