@@ -1,21 +1,29 @@
 // The command methods that do more than forward to the plug-in manager's operation of the same
 // name inside the exception guard.
 
+#include <limits>
+
 #include "host/facade/quarn_manager.h"
 #include "yp/tracer.h"
 
 namespace lmlib {
 
 // The host counts sheets from 1, the viewer from 0. A failed query stays -1: it does not read
-// as sheet 0.
+// as sheet 0. A number at the end of the range stays there instead of wrapping round.
 long QuarnManager::GetCurrentSheet() {
     const long sheet = Guarded<long>(
         -1, [](lmplugin::LmPluginManager& manager) { return manager.GetCurrentSheet(); });
-    return sheet < 0 ? -1 : sheet + 1;
+    if (sheet < 0) {
+        return -1;
+    }
+    return sheet == std::numeric_limits<long>::max() ? sheet : sheet + 1;
 }
 
 void QuarnManager::SetCurrentSheet(long sheet) {
-    Guarded([sheet](lmplugin::LmPluginManager& manager) { manager.SetCurrentSheet(sheet - 1); });
+    const long viewerSheet = sheet == std::numeric_limits<long>::min() ? sheet : sheet - 1;
+    Guarded([viewerSheet](lmplugin::LmPluginManager& manager) {
+        manager.SetCurrentSheet(viewerSheet);
+    });
 }
 
 // The host always hears how the change went.

@@ -4,7 +4,10 @@
 // callbacks that follow. Then the operations not built yet: they reach nothing and give their
 // empty value.
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "road_fixture.h"
 #include "support/launch_environment.h"
 #include "support/report_line.h"
+#include "yp/trace_capture.h"
 
 namespace host_test {
 namespace {
@@ -88,6 +92,18 @@ const CommandCase kCommands[] = {
      NoResult([](auto& c) { c.SetCurrentSheet(3); }),
      "",
      {"control SetCurrentSheet__Il 2"}},
+    // At the ends of the range the numbers stay there rather than wrap round (the viewer's
+    // largest sheet overflows the host's 32-bit long).
+    {"GetCurrentSheetAtTheLargest",
+     Shown([](auto& c) { return c.GetCurrentSheet(); }),
+     "answer control GetCurrentSheet -> 2147483647",
+     {"control GetCurrentSheet"},
+     std::to_string(std::min<long long>(2147483648LL, std::numeric_limits<long>::max()))},
+    {"SetCurrentSheetAtTheSmallest",
+     NoResult([](auto& c) { c.SetCurrentSheet(std::numeric_limits<long>::min()); }),
+     "",
+     {"control SetCurrentSheet__Il " +
+      std::to_string(static_cast<std::int32_t>(std::numeric_limits<long>::min()))}},
     // Projection, through the active view.
     {"GetOrthographicWidth",
      Shown([](auto& c) { return c.GetOrthographicWidth(); }),
@@ -359,6 +375,36 @@ TEST_F(CommandTest, AnOperationNotBuiltYetReachesNothingAndGivesItsEmptyValue) {
         EXPECT_EQ(result, p.result) << p.name;
     }
     EXPECT_THAT(HostCallbacks::Lines(), IsEmpty());
+    EXPECT_TRUE(Stop(control));
+    EXPECT_TRUE(ViewerEnded(viewer.Log()));
+}
+
+// Once the viewer has announced its end, the host's transfer reports reach it no more; the
+// finished download still leaves its trace line.
+TEST_F(CommandTest, TransferReportsAfterTheTerminationNoticeReachNothing) {
+    support::LaunchEnvironment viewer(R"(include default
+on control SetRenderMode
+    call plugin TavrinExiting
+end
+)");
+    lmlib::QuarnManager* control = Loaded(viewer);
+    ASSERT_NE(control, nullptr);
+    Drive(control, viewer.Log(), NoResult([](auto& c) { c.SetRenderMode(Text("bye")); }));
+    yp::ScopedTraceCapture trace("quarnif/QuarnManager:all");
+    const yu::Symbol url("http://u");
+    const yu::Symbol transfer("t1");
+    const short status = 0;
+    const auto [calls, result] = Drive(control, viewer.Log(), NoResult([&](auto& c) {
+                                           c.DownloadProgress(transfer, 50);
+                                           c.FinishedDownload(url, transfer, status);
+                                           c.FailedDownload(url, transfer, status);
+                                           c.UploadProgress(transfer, 50);
+                                           c.FinishedUpload(url, transfer, status);
+                                           c.FailedUpload(url, transfer, status);
+                                       }));
+    EXPECT_THAT(calls, IsEmpty());
+    EXPECT_THAT(trace->Texts("quarnif", "QuarnManager"), ElementsAreArray({"***FinishedDownload"}));
+    EXPECT_TRUE(HostCallbacks::WaitFor(HostLine(kCookie, "QuarnTerminating"), kPatience));
     EXPECT_TRUE(Stop(control));
     EXPECT_TRUE(ViewerEnded(viewer.Log()));
 }

@@ -162,10 +162,9 @@ const ReportCase kCases[] = {
     {Setting::Zeda,
      R"(call protocol DownloadData "http://u" "d=1" "/tmp/p" "n2")",
      {R"(ZedaDownloadFile "http://u" "/tmp/p" "n2")"}},
-    // Reports that call no host callback: the end of the open, the viewer's exit notice, the
-    // 2D home request.
+    // Reports that call no host callback: the end of the open and the 2D home request (the
+    // viewer's exit notice, whose callback comes a second later, has tests of its own).
     {Setting::Plain, "call open OnComplete 0", {}},
-    {Setting::Plain, "call plugin TavrinExiting", {}},
     {Setting::Plain, "call plugin GoHome", {}},
 };
 
