@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "host/api/callbacks.h"
 #include "host/facade/quarn_manager.h"
 #include "host/module/session_functions.h"
@@ -31,31 +31,12 @@
 #include "yom/proxy_object.h"
 #include "yp/environment.h"
 
+namespace host_bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using host_test::HostCallbacks;
-using support::LoopThread;
-
-constexpr std::chrono::milliseconds kPatience{30000};
 constexpr int kCallsPerRound = 200;
 constexpr int kReports = 100000;
 void* const kCookie = reinterpret_cast<void*>(0xbe7c);
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 // A loaded control of the thread, stopped when destroyed.
 class LoadedControl {
@@ -279,5 +260,6 @@ BENCHMARK(BM_ReportStreamAgainstBareOneWayMessages)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace host_bench
 
 BENCHMARK_MAIN();
