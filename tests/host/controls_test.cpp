@@ -1,6 +1,7 @@
 // Several controls: one actor per host thread, shared by that thread's controls, and the
 // exchange kept up until the last control of the process stops.
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -54,7 +55,10 @@ TEST_F(RoadTest, TwoControlsOfOneThreadShareOneActorAndCountTheirWindows) {
     ASSERT_TRUE(LoadCompleted(second)) << LogText(viewer.Log());
     const auto ids = WindowIds(viewer.Log());
     ASSERT_EQ(ids.size(), 2u);
-    EXPECT_EQ(WindowNumber(ids[1]), WindowNumber(ids[0]) + 1);
+    // The two viewers start at once, so either may write its start line first.
+    const int firstNumber = WindowNumber(ids[0]);
+    const int secondNumber = WindowNumber(ids[1]);
+    EXPECT_EQ(std::max(firstNumber, secondNumber), std::min(firstNumber, secondNumber) + 1);
 
     EXPECT_TRUE(Stop(one));
     EXPECT_TRUE(yom::Exchange::ExchangeIsActive()) << "the second control still runs";
