@@ -21,7 +21,7 @@
 #include "host_window.h"
 #include "lmkapp/property_group_info_visitor.h"
 #include "lmkapp/structure.h"
-#include "measures.h"
+#include "bench_support.h"
 #include "session/servants/callback_servants.h"
 #include "support/host_exchange.h"
 #include "support/launch_environment.h"
@@ -30,8 +30,8 @@
 
 namespace {
 
-using bench::Median;
-using bench::ResidentKb;
+using host_bench::Median;
+using host_bench::ResidentKb;
 using Clock = std::chrono::steady_clock;
 using host_test::HostCallbacks;
 using support::LoopThread;

@@ -13,26 +13,19 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "host/facade/quarn_manager.h"
 #include "host/module/session_functions.h"
 #include "host_callbacks.h"
 #include "host_window.h"
-#include "measures.h"
 #include "support/host_exchange.h"
 #include "support/launch_environment.h"
 #include "support/viewer_process.h"
 #include "yp/environment.h"
 #include "yu/file_system.h"
 
+namespace host_bench {
 namespace {
-
-using bench::Median;
-using bench::ResidentKb;
-using Clock = std::chrono::steady_clock;
-using host_test::HostCallbacks;
-using support::LoopThread;
-
-constexpr std::chrono::milliseconds kPatience{30000};
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -158,5 +151,6 @@ BENCHMARK(BM_TwoHundredStartStopCycles)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace host_bench
 
 BENCHMARK_MAIN();
