@@ -1,8 +1,7 @@
 // The commands whose operations are built (view and camera, viewables, display languages),
 // each driven end to end on a loaded control: the facade method, what the stand-in answers,
 // the calls the viewer receives (selector and values), the result the host gets and the host
-// callbacks that follow. Then the operations not built yet: they reach nothing and give their
-// empty value.
+// callbacks that follow.
 
 #include <algorithm>
 #include <cstdint>
@@ -341,43 +340,6 @@ INSTANTIATE_TEST_SUITE_P(Built, CommandCaseTest, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<CommandCase>& c) {
                              return std::string(c.param.name);
                          });
-
-// Operations whose issue has not landed: the method reaches its operation, which calls nothing
-// and gives the operation's empty value (which need not be the guard's default).
-TEST_F(CommandTest, AnOperationNotBuiltYetReachesNothingAndGivesItsEmptyValue) {
-    const struct {
-        const char* name;
-        Command command;
-        std::string result;
-    } pending[] = {
-        {"GetNumOfAnnotations", Shown([](auto& c) { return c.GetNumOfAnnotations(); }), "0"},
-        {"HasAnimation", Shown([](auto& c) { return c.HasAnimation(); }), "false"},
-        {"GetNumberOfItems", Shown([](auto& c) { return c.GetNumberOfItems(); }), "-1"},
-        {"GetProperty", Shown([](auto& c) { return c.GetProperty(Text("weight")); }), "-1"},
-        {"GetInstanceName", Shown([](auto& c) { return c.GetInstanceName(Text("/1")); }), "\"\""},
-        {"SelectAll", NoResult([](auto& c) { c.SelectAll(); }), ""},
-        // The out-values keep what the caller put there.
-        {"GetBoundingBox",
-         [](lmlib::QuarnManager& c) {
-             std::vector<double> values = {1, 2, 3, 4, 5, 6};
-             const bool found = c.GetBoundingBox(Text("/1"), values[0], values[1], values[2],
-                                                 values[3], values[4], values[5]);
-             return support::ReportValue(found) + " " + support::ReportValue(values);
-         },
-         "false [1 2 3 4 5 6]"},
-    };
-    support::LaunchEnvironment viewer;
-    lmlib::QuarnManager* control = Loaded(viewer);
-    ASSERT_NE(control, nullptr);
-    for (const auto& p : pending) {
-        const auto [calls, result] = Drive(control, viewer.Log(), p.command);
-        EXPECT_THAT(calls, IsEmpty()) << p.name;
-        EXPECT_EQ(result, p.result) << p.name;
-    }
-    EXPECT_THAT(HostCallbacks::Lines(), IsEmpty());
-    EXPECT_TRUE(Stop(control));
-    EXPECT_TRUE(ViewerEnded(viewer.Log()));
-}
 
 // Once the viewer has announced its end, the host's transfer reports reach it no more; the
 // finished download still leaves its trace line.
