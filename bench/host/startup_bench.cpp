@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <unistd.h>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "host/facade/quarn_manager.h"
 #include "host/module/session_functions.h"
 #include "host_callbacks.h"
@@ -24,21 +24,11 @@
 #include "yp/environment.h"
 #include "yu/file_system.h"
 
+namespace host_bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using host_test::HostCallbacks;
-using support::LoopThread;
-
-constexpr std::chrono::milliseconds kPatience{30000};
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The viewer started directly: from its launch to its kernel being published.
@@ -92,16 +82,6 @@ BENCHMARK(BM_StartupAgainstTheViewersOwnStart)
     ->Iterations(21)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 int Entries(const std::string& folder, const std::string& prefix = "") {
     int count = 0;
@@ -171,5 +151,6 @@ BENCHMARK(BM_TwoHundredStartStopCycles)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace host_bench
 
 BENCHMARK_MAIN();

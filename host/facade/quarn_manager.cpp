@@ -56,6 +56,10 @@ bool HasValue(const std::map<yu::Symbol, yu::Symbol>& params, const char* name) 
 
 std::atomic<int> QuarnManager::m_windowCount{0};
 
+const yp::LMTracer& QuarnManager::Tracer() {
+    return kTracer;
+}
+
 QuarnManager::QuarnManager(bool constructionFlag)
     : m_pluginManager(lmplugin::LmPluginManagerImpl::Create()),
       m_zdPluginManager(lmplugin::ZdPluginManagerImpl::Create(&m_pluginManager)) {
@@ -249,23 +253,6 @@ bool QuarnManager::RunStartupStep(const std::string& state) {
         m_timeoutMode = "ConnectToLM";
     }
     return true;
-}
-
-void QuarnManager::DropPluginManager(const std::exception* failure) noexcept {
-    if (failure != nullptr) {
-        kTracer("exception: %s\n", failure->what());
-    } else {
-        kTracer("...shutdown exception\n");
-    }
-    const auto manager = m_pluginManager;
-    m_pluginManager = yu::SmartPtr<lmplugin::LmPluginManager>();
-    try {
-        if (manager) {
-            manager->Shutdown();
-        }
-    } catch (...) {
-        // A manager that fails again while it shuts down is dropped all the same.
-    }
 }
 
 void QuarnManager::OnGuiAttached() {

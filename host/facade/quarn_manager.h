@@ -2,13 +2,14 @@
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/api/export.h"
+#include "host/facade/exception_guard.h"
 #include "session/plugin_actions.h"
 #include "session/plugin_manager.h"
 #include "session/plugin_params.h"
@@ -57,14 +58,22 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
   private:
 #include "host/facade/relays.inc"
 
-    // The exception guard: runs call on the plug-in manager and gives its result; without a
-    // manager, or when call throws, gives fallback. The first exception traces, shuts the
-    // manager down and drops it for good.
+    // The exception guard (host/facade/exception_guard.h): runs call on the plug-in manager and
+    // gives its result; without a manager, or when call throws, gives fallback. The first
+    // exception traces, shuts the manager down and drops it for good.
     template <class Result, class Call>
-    Result Guarded(Result fallback, Call&& call);
+    Result Guarded(Result fallback, Call&& call) {
+        return host::RunGuarded(m_pluginManager, Tracer(), fallback, std::forward<Call>(call));
+    }
     template <class Call>
-    void Guarded(Call&& call);
-    void DropPluginManager(const std::exception* failure) noexcept;
+    void Guarded(Call&& call) {
+        Guarded(false, [&call](lmplugin::LmPluginManager& manager) {
+            call(manager);
+            return true;
+        });
+    }
+    // The control's tracer: "quarnif" / "QuarnManager".
+    static const yp::LMTracer& Tracer();
 
     // The viewer's window in the window-activation relay: registered at load completion when it
     // lies inside the plug-in window, unregistered when the plug-in window goes, at the stop and
@@ -102,29 +111,5 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     // Plug-in windows handed to any control of the process; the window ids count them.
     static std::atomic<int> m_windowCount;
 };
-
-template <class Result, class Call>
-Result QuarnManager::Guarded(Result fallback, Call&& call) {
-    if (!m_pluginManager) {
-        return fallback;
-    }
-    const auto manager = m_pluginManager;  // a nested report may drop the member meanwhile
-    try {
-        return call(*manager);
-    } catch (const std::exception& failure) {
-        DropPluginManager(&failure);
-    } catch (...) {
-        DropPluginManager(nullptr);
-    }
-    return fallback;
-}
-
-template <class Call>
-void QuarnManager::Guarded(Call&& call) {
-    Guarded(false, [&call](lmplugin::LmPluginManager& manager) {
-        call(manager);
-        return true;
-    });
-}
 
 }  // namespace lmlib

@@ -1,27 +1,29 @@
 // The command methods that do more than forward to the plug-in manager's operation of the same
 // name inside the exception guard.
 
+#include <limits>
+
 #include "host/facade/quarn_manager.h"
 #include "yp/tracer.h"
 
 namespace lmlib {
 
-namespace {
-
-const yp::LMTracer kTracer("quarnif", "QuarnManager");
-
-}  // namespace
-
 // The host counts sheets from 1, the viewer from 0. A failed query stays -1: it does not read
-// as sheet 0.
+// as sheet 0. A number at the end of the range stays there instead of wrapping round.
 long QuarnManager::GetCurrentSheet() {
-    const long sheet =
-        Guarded<long>(-1, [](lmplugin::LmPluginManager& manager) { return manager.GetCurrentSheet(); });
-    return sheet < 0 ? -1 : sheet + 1;
+    const long sheet = Guarded<long>(
+        -1, [](lmplugin::LmPluginManager& manager) { return manager.GetCurrentSheet(); });
+    if (sheet < 0) {
+        return -1;
+    }
+    return sheet == std::numeric_limits<long>::max() ? sheet : sheet + 1;
 }
 
 void QuarnManager::SetCurrentSheet(long sheet) {
-    Guarded([sheet](lmplugin::LmPluginManager& manager) { manager.SetCurrentSheet(sheet - 1); });
+    const long viewerSheet = sheet == std::numeric_limits<long>::min() ? sheet : sheet - 1;
+    Guarded([viewerSheet](lmplugin::LmPluginManager& manager) {
+        manager.SetCurrentSheet(viewerSheet);
+    });
 }
 
 // The host always hears how the change went.
@@ -42,7 +44,7 @@ void QuarnManager::DownloadProgress(const yu::Symbol& transferId, unsigned int p
 
 void QuarnManager::FinishedDownload(const yu::Symbol& url, const yu::Symbol& transferId,
                                     const short& status) {
-    kTracer(yp::TraceType::Info) << "***FinishedDownload";
+    Tracer()(yp::TraceType::Info) << "***FinishedDownload";
     if (!m_terminating) {
         Guarded([&](lmplugin::LmPluginManager& manager) {
             manager.FinishedDownload(url, transferId, status);

@@ -213,6 +213,7 @@ void LmPluginManagerImpl::CreateViewerWindows() {
 }
 
 bool LmPluginManagerImpl::LoadContent() {
+    m_viewStates.clear();
     if (!m_embeddedControl) {
         return true;
     }

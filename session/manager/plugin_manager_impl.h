@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -8,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "lmkapp/bounding_markup.h"
 #include "lmkapp/embedded_control.h"
 #include "lmkapp/kernel.h"
+#include "lmkapp/orientations.h"
 #include "lmkapp/plugin_api.h"
 #include "lmkapp/selection_if.h"
 #include "lmkapp/shape_scene.h"
 #include "lmkapp/shape_view.h"
+#include "lmkapp/view_state_source.h"
 #include "lmkapp/window.h"
 #include "lmkapp/world.h"
 #include "lmloader/remote_if.h"
@@ -21,6 +25,8 @@
 #include "session/layout/lm_plugin_layout_window.h"
 #include "session/plugin_manager.h"
 #include "session/plugin_params.h"
+#include "session/servants/callback_servants.h"
+#include "session/servants/observers.h"
 #include "session/servants/report_owner.h"
 #include "webapi/web_api_module.h"
 #include "yom/managed_object.h"
@@ -140,6 +146,33 @@ class LmPluginManagerImpl final : public LmPluginManager, public yom::ManagedObj
     // View captures waiting for the host's upload report: request name to request id.
     std::map<yu::Symbol, std::uint32_t> m_pendingCaptures;
     yu::SmartPtr<lmkapp::SelectionIf> m_selectionIf;
+
+    // Properties, trees, view states, orientations and markers (properties.cpp,
+    // tree_commands.cpp, view_states.cpp, markers.cpp).
+
+    // A marker the host placed, with the observer of its changes when it is draggable.
+    struct Marker {
+        yu::SmartPtr<lmkapp::BoundingMarkup> markup;
+        yu::SmartPtr<MarkerObserver> observer;
+    };
+    using MarkerTable = std::map<std::int32_t, Marker>;
+    // The world's orientations, asked for once found; null without a world or orientations.
+    yu::SmartPtr<lmkapp::Orientations> FindOrientations();
+    // Sets a new marker up and enters it in the table under the next id of the counter; -1 for a
+    // null marker, which consumes no id.
+    std::int32_t AddMarker(MarkerTable& table, std::atomic<std::int32_t>& lastId,
+                           const yu::SmartPtr<lmkapp::BoundingMarkup>& markup,
+                           const yu::Symbol& color, double transparency, bool draggable);
+    void DeleteMarker(MarkerTable& table, long id);
+
+    // The view states of the last listing, in visiting order.
+    std::vector<yu::SmartPtr<lmkapp::ViewStateSource>> m_viewStates;
+    yu::SmartPtr<lmkapp::Orientations> m_orientations;
+    yu::SmartPtr<OrientationObserver> m_orientationObserver;
+    // The tree observer registered under each of the host's request ids.
+    std::map<std::uint32_t, yu::SmartPtr<webapi::TreeObserverImpl>> m_treeObservers;
+    MarkerTable m_boxMarkers;
+    MarkerTable m_sphereMarkers;
 };
 
 template <class Servant>

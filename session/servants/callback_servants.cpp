@@ -130,57 +130,56 @@ void PropertyRequestImpl::Release() {
 namespace webapi {
 
 void TreeObserverImpl::OnTreeMappingBegin() {
-    if (const auto owner = m_owner.Get()) {
-        owner->OnTreeMappingBegin(m_requestId);
-    }
+    const std::uint32_t id = m_requestId;
+    m_reports.Item([id](LmPluginActions& owner) { owner.OnTreeMappingBegin(id); });
 }
 
 void TreeObserverImpl::OnTreeMapping(const yu::Symbol& text) {
-    if (const auto owner = m_owner.Get()) {
-        owner->OnTreeMapping(text, m_requestId);
-    }
+    const std::uint32_t id = m_requestId;
+    m_reports.Item([id, text](LmPluginActions& owner) { owner.OnTreeMapping(text, id); });
 }
 
 void TreeObserverImpl::OnTreeMappingEnd() {
-    if (const auto owner = m_owner.Get()) {
-        owner->OnTreeMappingEnd(m_requestId);
-    }
+    const std::uint32_t id = m_requestId;
+    m_reports.End([id](LmPluginActions& owner) { owner.OnTreeMappingEnd(id); });
 }
 
 void TreeObserverImpl::OnTreeUpdateBegin() {
-    if (const auto owner = m_owner.Get()) {
-        owner->OnTreeUpdateBegin(m_requestId);
-    }
+    const std::uint32_t id = m_requestId;
+    m_reports.Item([id](LmPluginActions& owner) { owner.OnTreeUpdateBegin(id); });
 }
 
 void TreeObserverImpl::OnTreeUpdate(const yu::Symbol& text) {
-    if (const auto owner = m_owner.Get()) {
-        owner->OnTreeUpdate(text, m_requestId);
-    }
+    const std::uint32_t id = m_requestId;
+    m_reports.Item([id, text](LmPluginActions& owner) { owner.OnTreeUpdate(text, id); });
 }
 
 void TreeObserverImpl::OnTreeUpdateEnd() {
-    if (const auto owner = m_owner.Get()) {
-        owner->OnTreeUpdateEnd(m_requestId);
-    }
+    const std::uint32_t id = m_requestId;
+    m_reports.End([id](LmPluginActions& owner) { owner.OnTreeUpdateEnd(id); });
+}
+
+void TreeObserverImpl::HandleTimeoutEvent(std::int64_t) {
+    m_reports.DeliverNext(m_owner);
 }
 
 void ViewablesRequestImpl::StartViewablesResult(std::int32_t requestId) {
-    if (const auto owner = m_owner.Get()) {
-        owner->OnStartViewables(static_cast<std::uint32_t>(requestId));
-    }
+    const auto id = static_cast<std::uint32_t>(requestId);
+    m_reports.Item([id](LmPluginActions& owner) { owner.OnStartViewables(id); });
 }
 
 void ViewablesRequestImpl::ViewablesResult(const yu::Symbol& text, std::int32_t requestId) {
-    if (const auto owner = m_owner.Get()) {
-        owner->OnViewables(text, static_cast<std::uint32_t>(requestId));
-    }
+    const auto id = static_cast<std::uint32_t>(requestId);
+    m_reports.Item([id, text](LmPluginActions& owner) { owner.OnViewables(text, id); });
 }
 
 void ViewablesRequestImpl::EndViewablesResult(std::int32_t requestId) {
-    if (const auto owner = m_owner.Get()) {
-        owner->OnEndViewables(static_cast<std::uint32_t>(requestId));
-    }
+    const auto id = static_cast<std::uint32_t>(requestId);
+    m_reports.End([id](LmPluginActions& owner) { owner.OnEndViewables(id); });
+}
+
+void ViewablesRequestImpl::HandleTimeoutEvent(std::int64_t) {
+    m_reports.DeliverNext(m_owner);
 }
 
 }  // namespace webapi

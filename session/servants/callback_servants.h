@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "lmkapp/anno_set_table_entry.h"
@@ -29,6 +30,46 @@ class DispatchedServant : public remoting::Servant<Interface> {
     void HandleMessage(const yom::MessagePtr& message) override {
         Dispatch::HandleMessage(*this, message);
     }
+};
+
+// Reports of a sequence (begin, items, end) held until its end notice and then delivered one
+// per turn of the servant's queue, from zero-delay time-outs, so that no report reaches the host
+// inside the viewer's call. At most kLimit reports wait; later items are dropped, ends never.
+template <class Servant>
+class DeferredReports {
+  public:
+    static constexpr std::size_t kLimit = 100000;
+    using Report = std::function<void(LmPluginActions&)>;
+
+    explicit DeferredReports(Servant& servant) : m_servant(servant) {}
+
+    void Item(Report report) {
+        if (m_reports.size() < kLimit) {
+            m_reports.push_back(std::move(report));
+        }
+    }
+    void End(Report report) {
+        m_reports.push_back(std::move(report));
+        m_servant.AddSingleShotTimeout(0);
+    }
+    // The next report to the owner, then the next turn; nothing without an owner.
+    void DeliverNext(const ReportOwner& owner) {
+        if (owner.IsCut()) {
+            m_reports.clear();
+        }
+        const auto receiver = owner.Get();
+        if (receiver == nullptr || m_reports.empty()) {
+            return;
+        }
+        const Report report = std::move(m_reports.front());
+        m_reports.pop_front();
+        report(*receiver);
+        m_servant.AddSingleShotTimeout(0);
+    }
+
+  private:
+    Servant& m_servant;
+    std::deque<Report> m_reports;
 };
 
 }  // namespace session
@@ -79,6 +120,8 @@ class CollectingVisitorImpl final : public session::DispatchedServant<Visitor, D
         return true;
     }
     const std::vector<yu::SmartPtr<Visited>>& GetItems() const { return m_items; }
+    // The visited objects, handed over: a visitor that stays managed keeps none of them.
+    std::vector<yu::SmartPtr<Visited>> TakeItems() { return std::move(m_items); }
 
   private:
     std::vector<yu::SmartPtr<Visited>> m_items;
@@ -128,7 +171,8 @@ class PropertyRequestImpl final
 
 namespace webapi {
 
-// Tree mappings and updates, each reported with the request id of its registration.
+// Tree mappings and updates, each reported with the request id of its registration once its
+// end notice has come.
 class TreeObserverImpl final
     : public session::DispatchedServant<TreeObserver, TreeObserverLocalImpl> {
   public:
@@ -141,13 +185,15 @@ class TreeObserverImpl final
     void OnTreeUpdateBegin() override;
     void OnTreeUpdate(const yu::Symbol& text) override;
     void OnTreeUpdateEnd() override;
+    void HandleTimeoutEvent(std::int64_t timeoutId) override;
 
   private:
     session::ReportOwner m_owner;
     std::uint32_t m_requestId = 0;
+    session::DeferredReports<TreeObserverImpl> m_reports{*this};
 };
 
-// The list of viewables, reported as it comes with the ids the viewer sends.
+// The list of viewables with the ids the viewer sends, reported once its end has come.
 class ViewablesRequestImpl final
     : public session::DispatchedServant<ViewablesRequest, ViewablesRequestLocalImpl> {
   public:
@@ -156,9 +202,11 @@ class ViewablesRequestImpl final
     void StartViewablesResult(std::int32_t requestId) override;
     void ViewablesResult(const yu::Symbol& text, std::int32_t requestId) override;
     void EndViewablesResult(std::int32_t requestId) override;
+    void HandleTimeoutEvent(std::int64_t timeoutId) override;
 
   private:
     session::ReportOwner m_owner;
+    session::DeferredReports<ViewablesRequestImpl> m_reports{*this};
 };
 
 }  // namespace webapi

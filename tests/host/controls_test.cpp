@@ -1,6 +1,7 @@
 // Several controls: one actor per host thread, shared by that thread's controls, and the
 // exchange kept up until the last control of the process stops.
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -54,7 +55,8 @@ TEST_F(RoadTest, TwoControlsOfOneThreadShareOneActorAndCountTheirWindows) {
     ASSERT_TRUE(LoadCompleted(second)) << LogText(viewer.Log());
     const auto ids = WindowIds(viewer.Log());
     ASSERT_EQ(ids.size(), 2u);
-    EXPECT_EQ(WindowNumber(ids[1]), WindowNumber(ids[0]) + 1);
+    const auto [low, high] = std::minmax({WindowNumber(ids[0]), WindowNumber(ids[1])});
+    EXPECT_EQ(high, low + 1) << "the two viewers may start in either order";
 
     EXPECT_TRUE(Stop(one));
     EXPECT_TRUE(yom::Exchange::ExchangeIsActive()) << "the second control still runs";

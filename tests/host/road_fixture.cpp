@@ -38,6 +38,14 @@ bool RoadTest::ViewerEnded(const support::ViewerLog& log) {
         .has_value();
 }
 
+std::string HostLine(void* cookie, const std::string& kindAndValues) {
+    const auto blank = kindAndValues.find(' ');
+    if (blank == std::string::npos) {
+        return kindAndValues + " " + CookieText(cookie);
+    }
+    return kindAndValues.substr(0, blank) + " " + CookieText(cookie) + kindAndValues.substr(blank);
+}
+
 std::string LogText(const support::ViewerLog& log) {
     std::string text = "viewer log:\n";
     for (const auto& line : log.Lines()) {

@@ -42,6 +42,10 @@ class RoadTest : public ::testing::Test {
     support::LoopThread m_host;
 };
 
+// A host callback line as the recording host writes it: the kind, the cookie, then the values
+// ("SelectInstance \"a\"" gives "SelectInstance 20817 \"a\"").
+std::string HostLine(void* cookie, const std::string& kindAndValues);
+
 // The whole log, for failure messages.
 std::string LogText(const support::ViewerLog& log);
 

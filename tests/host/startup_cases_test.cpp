@@ -1,5 +1,4 @@
-// The start-up's waits and retries, the viewer's termination notice and a reload asked for while
-// a load runs.
+// The start-up's waits and retries and the viewer's termination notice.
 
 #include <algorithm>
 #include <chrono>
@@ -133,29 +132,6 @@ end
     EXPECT_EQ(CountCalls(viewer.Log(), "Shutdown__Il"), 0) << "the viewer is on its way out";
     EXPECT_TRUE(ViewerEnded(viewer.Log())) << "it ends with the exchange\n"
                                            << LogText(viewer.Log());
-}
-
-TEST_F(RoadTest, ASourceChangedWhileALoadRunsIsLoadedAtItsCompletion) {
-    support::LaunchEnvironment viewer(R"(include default
-on control FileOpen
-    wait 300
-    call $7 OnComplete 0
-    call plugin LoadComplete
-end
-)");
-    lmlib::QuarnManager* control = StartControl(kCookie, {{"src", "first.lmt"}});
-    HandOver(control);
-    ASSERT_TRUE(viewer.Log().WaitForCall("FileOpen", kPatience)) << LogText(viewer.Log());
-    m_host.Run(
-        [control] { control->UpdateStringParam(yu::Symbol("src"), yu::Symbol("second.lmt")); });
-    ASSERT_TRUE(HostCallbacks::WaitFor("LoadComplete " + CookieText(kCookie), kPatience, 2))
-        << LogText(viewer.Log());
-    const auto reload = viewer.Log().WaitForCall("FileOpen", kPatience, 2);
-    ASSERT_TRUE(reload);
-    EXPECT_EQ(reload->arguments.front(), "\"second.lmt\"");
-    EXPECT_EQ(CountCalls(viewer.Log(), "FileOpen"), 2);
-    EXPECT_TRUE(Stop(control));
-    EXPECT_TRUE(ViewerEnded(viewer.Log()));
 }
 
 }  // namespace

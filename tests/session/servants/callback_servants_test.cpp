@@ -117,7 +117,8 @@ end
 
     // Has the viewer call back a new servant whose receiver is set up as asked: prepare(servant)
     // finishes its set-up, call(servant) makes the viewer's scene run. The reports it made, once
-    // the scene's token is completed.
+    // the scene's token is completed and the reports have stopped coming (a servant that
+    // defers its reports delivers them on later turns of the queue).
     template <class Servant, class Prepare, class Call>
     std::vector<std::string> Play(Receiver receiver, Prepare prepare, Call call) {
         RecordingLmPluginActions recorder;
@@ -136,6 +137,14 @@ end
         call(servant);
 
         EXPECT_TRUE(ServeUntil([&] { return token->completions > 0; }));
+        std::size_t count = 0;
+        int quietTurns = 0;
+        ServeUntil([&] {
+            const std::size_t now = recorder.Lines().size();
+            quietTurns = now == count ? quietTurns + 1 : 0;
+            count = now;
+            return quietTurns >= 5;
+        });
         return recorder.Lines();
     }
 

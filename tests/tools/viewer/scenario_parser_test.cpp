@@ -39,6 +39,7 @@ on structure Visit__IRlmkapp::PropertyGroupInfoVisitor
     publish structure "S-{id}"
     wait 250
     exit 4
+    empty reply
 end
 at start
     crash
@@ -52,7 +53,7 @@ end
 
     const Rule* rule = FindRule(scenario, "structure", "Visit__IRlmkapp::PropertyGroupInfoVisitor");
     ASSERT_NE(rule, nullptr);
-    ASSERT_EQ(rule->steps.size(), 8u);
+    ASSERT_EQ(rule->steps.size(), 9u);
     EXPECT_EQ(std::get<KeepStep>(rule->steps[0]).argument, 0);
     EXPECT_EQ(std::get<ObserveStep>(rule->steps[1]).second, 2);
     const auto& walk = std::get<CallStep>(rule->steps[2]);
@@ -73,6 +74,7 @@ end
     EXPECT_EQ(std::get<PublishStep>(rule->steps[5]).name, "S-{id}");
     EXPECT_EQ(std::get<WaitStep>(rule->steps[6]).milliseconds, 250);
     EXPECT_EQ(std::get<ExitStep>(rule->steps[7]).code, 4);
+    EXPECT_EQ(std::get<EmptyReplyStep>(rule->steps[8]).where, "s.txt:14");
     ASSERT_EQ(scenario.start.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<CrashStep>(scenario.start[0]));
 }
@@ -193,6 +195,8 @@ TEST(ScenarioParserTest, NamesTheLineOfEveryFault) {
          "Float, Int64, UInt64)"},
         {"on a X\n  publish a name\nend", "t:2: expected a distinguished name in double quotes"},
         {"on a X\n  crash now\nend", "t:2: unexpected \"now\" at the end of the line"},
+        {"on a X\n  empty\nend", "t:2: missing reply"},
+        {"on a X\n  empty answer\nend", "t:2: expected \"reply\""},
         {"on a X\n  crash\n", "t:1: block without \"end\""},
         {"at start\non a X\nend", "t:2: unknown step \"on\""},
     };

@@ -72,6 +72,11 @@ TEST(ScenarioPlanTest, NamesThePlaceOfEveryMisfit) {
         {"on c Select\n  publish q \"x\"\nend\n",
          "t:5: no object \"q\" (declare it with \"object\")"},
         {"at start\n  keep k $0\nend\n", "t:5: $0: no call is being handled here"},
+        {"at start\n  empty reply\nend\n", "t:5: empty reply: no call is being handled here"},
+        {"on c Select\n  empty reply\nend\n",
+         "t:5: empty reply: Select__IS__Ib is one-way: nothing answers it"},
+        {"on c GetNumberOfSheets\n  wait 0\n  empty reply\nend\n",
+         "t:6: empty reply: the call is answered by now (after a wait)"},
         {"on c Select\n  notify o Int16 70000\nend\n",
          "t:5: expected an Int16, not 70000 (out of range or not whole)"},
     };

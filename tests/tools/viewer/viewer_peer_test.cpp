@@ -24,6 +24,7 @@
 #include "lmkapp/window.h"
 #include "lmkapp/world.h"
 #include "peer_call.h"
+#include "remoting/call.h"
 #include "support/stand_in_objects.h"
 #include "test_servants.h"
 #include "viewer_fixture.h"
@@ -305,6 +306,36 @@ TEST_F(ViewerTest, ACrashInsideATwoWayCallFailsItPromptly) {
     const auto lines = Log().Lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back().text, "crash");
+}
+
+TEST_F(ViewerTest, AnEmptyReplyCannotBeReadAndTheViewerServesOn) {
+    Start(Objects() + R"(answer control GetNumberOfSheets -> 12
+answer control GetCurrentSheet -> 4
+on control GetNumberOfSheets
+    empty reply
+end
+)");
+    const auto control = Published<lmkapp::EmbeddedControl>("control");
+    ASSERT_TRUE(control);
+    try {
+        control->GetNumberOfSheets();
+        ADD_FAILURE() << "the reply was read";
+    } catch (const remoting::ReplyError& error) {
+        EXPECT_EQ(error.Kind(), yom::ErrorKind::BadReply);
+    }
+    EXPECT_EQ(control->GetCurrentSheet(), 4);
+    ASSERT_TRUE(Log().WaitForCall("GetCurrentSheet", milliseconds(kTimeoutMs)));
+    std::vector<std::string> lines;
+    for (const support::LogLine& line : Log().Lines()) {
+        if (line.kind == "call" || line.kind == "empty") {
+            lines.push_back(line.text);
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "call 1 control lmkapp::EmbeddedControl GetNumberOfSheets",
+                         "empty 1 GetNumberOfSheets",
+                         "call 2 control lmkapp::EmbeddedControl GetCurrentSheet",
+                     }));
 }
 
 TEST_F(ViewerTest, AnExitStepEndsTheViewerAfterTheAnswer) {

@@ -66,6 +66,10 @@ std::string FailLine(const std::string& selector, const std::string& what) {
     return "fail " + selector + " " + QuoteText(what);
 }
 
+std::string EmptyReplyLine(int number, const std::string& selector) {
+    return "empty " + std::to_string(number) + " " + selector;
+}
+
 std::string SkipLine(const std::string& target, const std::string& selector) {
     return "skip " + target + " " + selector;
 }

@@ -44,6 +44,8 @@ std::string SendLine(const std::string& target, const std::string& interfaceName
                      const std::string& selector, const std::vector<Value>& inputs);
 std::string ReplyLine(const std::string& selector, const std::vector<Value>& values);
 std::string FailLine(const std::string& selector, const std::string& what);
+// A call received that was answered with an empty reply.
+std::string EmptyReplyLine(int number, const std::string& selector);
 // A call not made because its target handle is null.
 std::string SkipLine(const std::string& target, const std::string& selector);
 std::string NotifyLine(const std::string& observer, const std::vector<Value>& values);

@@ -99,8 +99,13 @@ struct CrashStep {
     std::string where;  // "origin:line", for messages
 };
 
+// empty reply: the two-way call being handled is answered with a reply that holds no values.
+struct EmptyReplyStep {
+    std::string where;  // "origin:line", for messages
+};
+
 using Step = std::variant<CallStep, KeepStep, ObserveStep, NotifyStep, PublishStep, WaitStep,
-                          ExitStep, CrashStep>;
+                          ExitStep, CrashStep, EmptyReplyStep>;
 
 // object NAME INTERFACE
 struct ObjectDeclaration {

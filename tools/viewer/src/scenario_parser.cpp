@@ -396,6 +396,11 @@ class Parser {
             cursor.ExpectEnd();
             return CrashStep{Where()};
         }
+        if (keyword == "empty") {
+            cursor.Expect("reply");
+            cursor.ExpectEnd();
+            return EmptyReplyStep{Where()};
+        }
         throw LineError("unknown step \"" + keyword + "\"");
     }
 

@@ -106,6 +106,20 @@ void CheckInt32Parameter(CheckReferences& references, int index) {
     }
 }
 
+// An empty reply answers the two-way call being handled, before a wait lets its answer go.
+void CheckEmptyReply(const remoting::MethodDescriptor* method, bool answered) {
+    if (!method) {
+        throw ScenarioError("empty reply: no call is being handled here");
+    }
+    if (!method->twoWay) {
+        throw ScenarioError(std::string("empty reply: ") + method->selector +
+                            " is one-way: nothing answers it");
+    }
+    if (answered) {
+        throw ScenarioError("empty reply: the call is answered by now (after a wait)");
+    }
+}
+
 }  // namespace
 
 ScenarioPlan::ScenarioPlan(Scenario scenario) : m_scenario(std::move(scenario)) {
@@ -173,6 +187,7 @@ void ScenarioPlan::CheckRules() {
 void ScenarioPlan::CheckSteps(const std::vector<Step>& steps,
                               const remoting::MethodDescriptor* method) {
     CheckReferences references(m_objects, method);
+    bool answered = false;  // a wait has let the call's answer go
     for (const Step& step : steps) {
         std::visit(
             [&](const auto& s) {
@@ -204,6 +219,10 @@ void ScenarioPlan::CheckSteps(const std::vector<Step>& steps,
                         }
                     } else if constexpr (std::is_same_v<S, PublishStep>) {
                         InterfaceOf(s.object);
+                    } else if constexpr (std::is_same_v<S, WaitStep>) {
+                        answered = true;
+                    } else if constexpr (std::is_same_v<S, EmptyReplyStep>) {
+                        CheckEmptyReply(method, answered);
                     }
                 });
             },

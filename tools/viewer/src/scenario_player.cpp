@@ -128,6 +128,7 @@ void ScenarioPlayer::Serve(StandInObject& object, const yom::MessagePtr& message
         return;
     }
     CallContext context;
+    context.number = number;
     context.object = &object;
     context.method = object.Interface().FindMethod(message->GetMethodTag());
     if (!context.method) {
@@ -153,8 +154,13 @@ void ScenarioPlayer::Serve(StandInObject& object, const yom::MessagePtr& message
     if (const Rule* rule = m_plan.FindRule(object.Name(), method.tag)) {
         RunSteps(rule->steps, 0, context);
     }
+    const bool empty = m_emptyReplies.erase(number) != 0;
     if (method.twoWay && message->GetNeedsReplyFlag()) {
-        Reply(object, message, context);
+        if (empty) {
+            EmptyReply(message, context);
+        } else {
+            Reply(object, message, context);
+        }
     }
 }
 
@@ -205,6 +211,14 @@ void ScenarioPlayer::Reply(StandInObject& object, const yom::MessagePtr& message
         WriteValue(out, value);
     }
     writer.FinaliseMessage();
+}
+
+// A reply without its out-values and result: the caller cannot read it.
+void ScenarioPlayer::EmptyReply(const yom::MessagePtr& message, const CallContext& context) {
+    yom::MessageWriter writer;
+    writer.StartMessageReply(message);
+    writer.FinaliseMessage();
+    m_log.Write(EmptyReplyLine(context.number, context.method->selector));
 }
 
 void ScenarioPlayer::OnTimeout(std::int64_t timeoutId) {
@@ -352,6 +366,10 @@ void ScenarioPlayer::Run(const ExitStep& step, const CallContext&) {
     m_exitCode = step.code;
     m_log.Write(ExitLine(step.code));
     m_queue->StopMessageLoop();
+}
+
+void ScenarioPlayer::Run(const EmptyReplyStep&, const CallContext& context) {
+    m_emptyReplies.insert(context.number);
 }
 
 void ScenarioPlayer::Run(const CrashStep&, const CallContext&) {

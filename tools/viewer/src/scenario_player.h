@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class ScenarioPlayer final : private CallHandler {
 
   private:
     struct CallContext {
+        int number = 0;  // of the call being handled, from 1; 0 for none
         const StandInObject* object = nullptr;
         const remoting::MethodDescriptor* method = nullptr;
         std::vector<Value> arguments;  // one per parameter; out-parameters hold no value
@@ -58,6 +60,7 @@ class ScenarioPlayer final : private CallHandler {
     void Serve(StandInObject& object, const yom::MessagePtr& message, int number);
     bool ReadArguments(StandInObject& object, const yom::MessagePtr& message, CallContext& context);
     void Reply(StandInObject& object, const yom::MessagePtr& message, const CallContext& context);
+    void EmptyReply(const yom::MessagePtr& message, const CallContext& context);
     void OnTimeout(std::int64_t timeoutId);
 
     void RunSteps(const std::vector<Step>& steps, std::size_t from, const CallContext& context);
@@ -68,6 +71,7 @@ class ScenarioPlayer final : private CallHandler {
     void Run(const PublishStep& step, const CallContext& context);
     void Run(const ExitStep& step, const CallContext& context);
     void Run(const CrashStep& step, const CallContext& context);
+    void Run(const EmptyReplyStep& step, const CallContext& context);
 
     const ScenarioPlan& m_plan;
     const std::string m_windowId;
@@ -78,6 +82,7 @@ class ScenarioPlayer final : private CallHandler {
     std::map<std::string, yu::SmartPtr<yom::ManagedObject>> m_kept;
     std::map<std::string, yu::SmartPtr<yom::ManagedObject>> m_observers;
     std::map<std::int64_t, Continuation> m_pending;
+    std::set<int> m_emptyReplies;  // calls being handled that an empty reply answers
     int m_callCount = 0;
     bool m_exitRequested = false;
     int m_exitCode = 0;
