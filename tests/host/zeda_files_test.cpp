@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "yom/error.h"
+#include "remoting/call.h"
 #include "zeda_fixture.h"
 
 namespace host_test {
@@ -62,35 +62,35 @@ TEST_F(ZedaRoadTest, OpensKeepTheFirstAsHomeAndTakeBareNamesFromTheLastFolder) {
         return zd.OpenFile(yu::Symbol("a.svg"), yu::Symbol("#x"));
     })) << "OpenFile does nothing: the next calls are the open's";
     EXPECT_TRUE(Zd([](ZdManager& zd) { return OpenFile(zd, "dir/a.svg", "#top"); }));
-    EXPECT_EQ(NextCalls(7), Joined({kLookup, kClose, Open("dir/a.svg", "#top")}));
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, kClose, Open("dir/a.svg", "#top")})));
 
     EXPECT_TRUE(Zd(GoHome)) << "the home file is the open one";
-    EXPECT_EQ(NextCalls(3), Joined({kLookup, {"engine GoHome"}}));
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, {"engine GoHome"}})));
 
     EXPECT_TRUE(Zd([](ZdManager& zd) { return zd.Zeda3SetRotAngle(12.5); }));
     EXPECT_TRUE(Zd([](ZdManager& zd) { return OpenFile(zd, "b.svg", ""); }));
-    EXPECT_EQ(NextCalls(5), Joined({kClose, Open("dir/b.svg", "", "12.5")}));
+    EXPECT_TRUE(NextCallsAre(Joined({kClose, Open("dir/b.svg", "", "12.5")})));
 
     EXPECT_TRUE(Zd(GoHome)) << "another file is open: the home file is opened again";
-    EXPECT_EQ(NextCalls(7), Joined({kLookup, kClose, Open("dir/a.svg", "#top", "12.5")}));
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, kClose, Open("dir/a.svg", "#top", "12.5")})));
 
     EXPECT_TRUE(Zd([](ZdManager& zd) { return OpenFile(zd, "", "#detail"); }));
-    EXPECT_EQ(NextCalls(7), Joined({kLookup, kClose, Open("dir/a.svg", "#detail", "12.5")}));
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, kClose, Open("dir/a.svg", "#detail", "12.5")})));
     EXPECT_TRUE(Zd(GoHome)) << "the current file is still the home file";
-    EXPECT_EQ(NextCalls(3), Joined({kLookup, {"engine GoHome"}}));
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, {"engine GoHome"}})));
 
     EXPECT_TRUE(Zd([](ZdManager& zd) { return OpenFile(zd, "", ""); }));
-    EXPECT_EQ(NextCalls(5), Joined({kClose, Open("dir/", "", "12.5")}));
+    EXPECT_TRUE(NextCallsAre(Joined({kClose, Open("dir/", "", "12.5")})));
 
     EXPECT_TRUE(Zd([](ZdManager& zd) { return OpenFile(zd, "x/x", ""); }));
     EXPECT_TRUE(Zd([](ZdManager& zd) { return OpenFile(zd, "y.svg", ""); }));
-    EXPECT_EQ(NextCalls(14), Joined({kLookup, kClose, Open("x/x", "", "12.5"), kLookup, kClose,
-                                     Open("x/y.svg", "", "12.5")}))
+    EXPECT_TRUE(NextCallsAre(Joined(
+        {kLookup, kClose, Open("x/x", "", "12.5"), kLookup, kClose, Open("x/y.svg", "", "12.5")})))
         << "the last occurrence of the file name ends the folder";
 
     Zd([](ZdManager& zd) { zd.CloseFile(); });
     EXPECT_TRUE(Zd([](ZdManager& zd) { return zd.Refresh(); }));
-    EXPECT_EQ(NextCalls(7), Joined({kLookup, kClose, kLookup, {"engine Refresh"}}))
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, kClose, kLookup, {"engine Refresh"}})))
         << "after a close the next operation looks the engine up again";
 }
 
@@ -101,13 +101,13 @@ TEST_F(ZedaRoadTest, TheHomeViewComesFromItsUrlOrFile) {
         return zd.Zeda3SetHome(yu::Symbol("f.svg#name(front,view_context)"));
     }));
     EXPECT_TRUE(Zd(GoHome));
-    EXPECT_EQ(NextCalls(8), Joined({kLookup, SetHomeCall("f.svg#name(front,view_context)", ""),
-                                    kClose, Open("f.svg", "#name(front,view_context)")}));
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, SetHomeCall("f.svg#name(front,view_context)", ""),
+                                     kClose, Open("f.svg", "#name(front,view_context)")})));
 
     EXPECT_TRUE(Zd([](ZdManager& zd) { return zd.Zeda3SetHome(yu::Symbol("g.svg")); }));
     EXPECT_TRUE(Zd(GoHome));
-    EXPECT_EQ(NextCalls(8), Joined({kLookup, SetHomeCall("g.svg", ""), kClose,
-                                    Open("g.svg", "#name(zedavp_$EXTENT,view_context)")}));
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, SetHomeCall("g.svg", ""), kClose,
+                                     Open("g.svg", "#name(zedavp_$EXTENT,view_context)")})));
 
     const std::pair<const char*, const char*> homes[] = {{"h.svg", "front"}, {"k.svg", ""}};
     for (const auto& [file, viewport] : homes) {
@@ -117,19 +117,19 @@ TEST_F(ZedaRoadTest, TheHomeViewComesFromItsUrlOrFile) {
         }));
         EXPECT_TRUE(done);
         EXPECT_TRUE(Zd(GoHome));
-        EXPECT_EQ(NextCalls(8),
-                  Joined({kLookup, SetHomeCall(file, viewport), kClose,
-                          Open(file, "#name(zedavp_" + std::string(viewport) + ",view_context)")}));
+        EXPECT_TRUE(NextCallsAre(
+            Joined({kLookup, SetHomeCall(file, viewport), kClose,
+                    Open(file, "#name(zedavp_" + std::string(viewport) + ",view_context)")})));
     }
 
     EXPECT_TRUE(Zd([](ZdManager& zd) { return OpenFile(zd, "dir/a.svg", ""); }));
     EXPECT_TRUE(Zd([](ZdManager& zd) { return zd.Zeda3SetHome(yu::Symbol("b.svg")); }));
     EXPECT_TRUE(Zd([](ZdManager& zd) { return OpenFile(zd, "b.svg", ""); }));
     EXPECT_TRUE(Zd(GoHome)) << "the current file dir/b.svg is not the home file b.svg";
-    EXPECT_EQ(NextCalls(20),
-              Joined({kLookup, kClose, Open("dir/a.svg", ""), kLookup, SetHomeCall("b.svg", ""),
-                      kClose, Open("dir/b.svg", ""), kLookup, kClose,
-                      Open("dir/b.svg", "#name(zedavp_$EXTENT,view_context)")}));
+    EXPECT_TRUE(
+        NextCallsAre(Joined({kLookup, kClose, Open("dir/a.svg", ""), kLookup,
+                             SetHomeCall("b.svg", ""), kClose, Open("dir/b.svg", ""), kLookup,
+                             kClose, Open("dir/b.svg", "#name(zedavp_$EXTENT,view_context)")})));
 }
 
 TEST_F(ZedaRoadTest, TheViewersRequestToGoHomeReachesTheEngine) {
@@ -138,20 +138,40 @@ TEST_F(ZedaRoadTest, TheViewersRequestToGoHomeReachesTheEngine) {
 
     EXPECT_TRUE(Zd([](ZdManager& zd) { return zd.Refresh(); }));
 
-    EXPECT_EQ(NextCalls(4), Joined({kLookup, {"engine Refresh", "engine GoHome"}}));
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, {"engine Refresh", "engine GoHome"}})));
 }
 
-TEST_F(ZedaRoadTest, AViewerFailingInACallFailsTheOperationAndLeavesTheControlsManager) {
-    ASSERT_TRUE(StartLoaded(std::string(kEngineScenario) + "on engine Refresh\n    crash\nend\n"));
+// The manager catches nothing: what the operation stored before its call failed stays.
+TEST_F(ZedaRoadTest, AReplyThatCannotBeReadFailsTheOperationAfterItStoredTheHomeView) {
+    ASSERT_TRUE(StartLoaded(std::string(kEngineScenario) +
+                            "on engine SetHome__IS__IS__Ob\n    empty reply\nend\n"));
+    bool done = false;
 
     try {
-        Zd([](ZdManager& zd) { return zd.Refresh(); });
+        Zd([&done](ZdManager& zd) {
+            return zd.SetHome(yu::Symbol("f.svg"), yu::Symbol("front"), done);
+        });
         ADD_FAILURE() << "the operation returned";
-    } catch (const yom::Error& error) {
-        EXPECT_EQ(error.Kind(), yom::ErrorKind::ConnectionLost) << error.what();
+    } catch (const remoting::ReplyError& error) {
+        EXPECT_STREQ(error.what(), "ProtocolError extracting return value");
     }
     EXPECT_TRUE(m_host.Run([this] { return static_cast<bool>(m_control->GetLmPluginManager()); }))
         << "the 2D manager shuts nothing down";
+
+    EXPECT_TRUE(Zd(GoHome));
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, SetHomeCall("f.svg", "front"), kClose,
+                                     Open("f.svg", "#name(zedavp_front,view_context)")})));
+}
+
+TEST_F(ZedaRoadTest, ALookupThatFailsIsTriedAgainByTheNextOperation) {
+    ASSERT_TRUE(
+        StartLoaded(std::string(kEngineScenario) + "on api GetZedaEngine\n    empty reply\nend\n"));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(Zd([](ZdManager& zd) { return zd.Refresh(); }), remoting::ReplyError);
+    }
+
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup, kLookup})));
 }
 
 TEST_F(ZedaRoadTest, TheRotationAngleNeedsNoViewerWhileEverythingElseFails) {
@@ -204,9 +224,9 @@ TEST_P(ZedaObjectIdTest, TheIdIsTheNumberAtTheStartOfTheEnginesText) {
 
     EXPECT_EQ(id, idCase.id);
     EXPECT_EQ(name, "wheel") << "a text is the caller's own, filled whatever the result";
-    EXPECT_EQ(NextCalls(4), Joined({kLookup,
-                                    {"engine GetObjectIDByIndex__Il__Ib__OS 4 true",
-                                     "engine GetObjectNameByIndex__Il__Ib__OS 5 true"}}));
+    EXPECT_TRUE(NextCallsAre(Joined({kLookup,
+                                     {"engine GetObjectIDByIndex__Il__Ib__OS 4 true",
+                                      "engine GetObjectNameByIndex__Il__Ib__OS 5 true"}})));
 }
 
 INSTANTIATE_TEST_SUITE_P(

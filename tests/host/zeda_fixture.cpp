@@ -77,6 +77,22 @@ std::vector<std::string> ZedaRoadTest::NextCalls(std::size_t count) {
     return calls;
 }
 
+::testing::AssertionResult ZedaRoadTest::NextCallsAre(const std::vector<std::string>& expected) {
+    const std::vector<std::string> calls = NextCalls(expected.size());
+    if (calls == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    auto failure = ::testing::AssertionFailure() << "the viewer received:\n";
+    for (const std::string& call : calls) {
+        failure << "    " << call << "\n";
+    }
+    failure << "expected:\n";
+    for (const std::string& call : expected) {
+        failure << "    " << call << "\n";
+    }
+    return failure;
+}
+
 std::vector<std::string> ZedaRoadTest::ZedaCalls() const {
     std::vector<std::string> calls;
     const auto all = Log().Calls();

@@ -37,9 +37,11 @@ class ZedaRoadTest : public RoadTest {
         return m_host.Run([this, &work] { return work(*m_control->GetZdPluginManager()); });
     }
 
-    // The 2D calls the viewer received since the last call of NextCalls, at least count of them
-    // (waiting for them), each as "object Selector value...".
+    // The 2D calls the viewer received since the last look, at least count of them (waiting for
+    // them), each as "object Selector value...".
     std::vector<std::string> NextCalls(std::size_t count);
+    // Whether the next 2D calls are the expected ones (waiting for as many).
+    ::testing::AssertionResult NextCallsAre(const std::vector<std::string>& expected);
 
     const support::ViewerLog& Log() const { return m_viewer->Log(); }
 
