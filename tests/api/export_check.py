@@ -6,10 +6,11 @@ templates, which its default visibility exports)."""
 
 import argparse
 import re
-import struct
 import subprocess
 import sys
 from pathlib import Path
+
+from pe_file import PeFile
 
 DECLARATION = re.compile(r"QUARNIF_API\s[^;]*?\bQUARNIF_CALL\s+(\w+)\s*\(", re.S)
 CLASS = "N5lmlib12QuarnManager"
@@ -18,39 +19,6 @@ STANDARD_LIBRARY = ("_ZNSt", "_ZNKSt", "_ZZNSt", "_ZZNKSt", "_ZSt", "_ZTISt", "_
 
 def declared(header):
     return DECLARATION.findall(Path(header).read_text(encoding="utf-8"))
-
-
-def pe_exports(path):
-    """The names of a PE file's export directory."""
-    data = Path(path).read_bytes()
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
-        raise SystemExit(f"{path}: not a PE file")
-    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
-    optional = pe + 24
-    magic = struct.unpack_from("<H", data, optional)[0]
-    directories = optional + (96 if magic == 0x10B else 112)
-    export_rva = struct.unpack_from("<I", data, directories)[0]
-    table = optional + optional_size
-    spans = [struct.unpack_from("<8xII4xI", data, table + 40 * index)
-             for index in range(sections)]
-
-    def offset(rva):
-        for size, address, raw in spans:
-            if address <= rva < address + max(size, 1):
-                return raw + rva - address
-        raise SystemExit(f"{path}: RVA {rva:#x} lies in no section")
-
-    if export_rva == 0:
-        return []
-    directory = offset(export_rva)
-    count, names = struct.unpack_from("<II", data, directory + 24)[0], \
-        struct.unpack_from("<I", data, directory + 32)[0]
-    result = []
-    for index in range(count):
-        start = offset(struct.unpack_from("<I", data, offset(names) + 4 * index)[0])
-        result.append(data[start:data.index(b"\0", start)].decode("ascii"))
-    return result
 
 
 def elf_exports(path, nm):
@@ -84,7 +52,7 @@ def main():
     if arguments.nm:
         names = elf_exports(arguments.library, arguments.nm)
     else:
-        names = pe_exports(arguments.library)
+        names = PeFile(arguments.library).exports()
     problems = faults(names, header_names, strict=not arguments.nm)
     for problem in problems:
         print(problem)
