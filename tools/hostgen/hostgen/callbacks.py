@@ -187,10 +187,13 @@ def printing_header(callbacks, public_header):
     return cpp.text([
         f"/* {cpp.notice(callbacks.table.path.as_posix())[3:]} */", "#ifndef PRINTING_CALLBACKS_H",
         "#define PRINTING_CALLBACKS_H", "", "#include <stdio.h>", "", f'#include "{public_header}"',
-        "", "/* Registers a function for every callback kind that prints one line to out as the "
+        "", "/* Told of each callback once its line is printed. */",
+        "typedef void (*PrintedCallback)(void* cookie, const char* kind);", "",
+        "/* Registers a function for every callback kind that prints one line to out as the "
         "callback arrives: the kind, the cookie as a number and the values (texts in double "
-        "quotes with \\\" \\\\ and \\xHH escapes, lists as [a b]). */",
-        "void InstallPrintingCallbacks(FILE* out);", "", "#endif"])
+        "quotes with \\\" \\\\ and \\xHH escapes, lists as [a b]); then it tells printed, "
+        "when that is not NULL. */",
+        "void InstallPrintingCallbacks(FILE* out, PrintedCallback printed);", "", "#endif"])
 
 
 def printing_source(callbacks, header):
@@ -202,8 +205,9 @@ def printing_source(callbacks, header):
                             ["void* cookie", *callback.c_params()], " {"),
                   f'{cpp.INDENT}PrintKind("{callback.kind}", cookie);',
                   *[f"{cpp.INDENT}{statement}" for statement in _printed_values(callback)],
-                  f"{cpp.INDENT}PrintEnd();", "}"]
-    lines += ["", "void InstallPrintingCallbacks(FILE* out) {", "    g_out = out;"]
+                  f'{cpp.INDENT}PrintEnd("{callback.kind}", cookie);', "}"]
+    lines += ["", "void InstallPrintingCallbacks(FILE* out, PrintedCallback printed) {",
+              "    g_out = out;", "    g_printed = printed;"]
     for callback in callbacks.callbacks:
         lines.append(f"    {callback.setter}(&Print{callback.kind});")
     return cpp.text(lines + ["}"])
@@ -233,14 +237,18 @@ def _printed_values(callback):
 
 PRINTING_HELPERS = [
     "static FILE* g_out = NULL;",
+    "static PrintedCallback g_printed = NULL;",
     "",
     "static void PrintKind(const char* kind, void* cookie) {",
     '    fprintf(g_out, "%s %lu", kind, (unsigned long)(size_t)cookie);',
     "}",
     "",
-    "static void PrintEnd(void) {",
+    "static void PrintEnd(const char* kind, void* cookie) {",
     "    fputc('\\n', g_out);",
     "    fflush(g_out);",
+    "    if (g_printed != NULL) {",
+    "        g_printed(cookie, kind);",
+    "    }",
     "}",
     "",
     "static void PrintFlag(ctrlBool value) {",
