@@ -26,8 +26,8 @@ static void QUARNIF_CALL OnAnnotationEvent(void* cookie, const char* name, const
     (void)visible;
 }
 
-static void QUARNIF_CALL OnPropertyValue(void* cookie, int count, const char** names,
-                                         int** values, int request) {
+static void QUARNIF_CALL OnPropertyValue(void* cookie, int count, const char** names, int** values,
+                                         int request) {
     (void)cookie;
     (void)count;
     (void)names;
