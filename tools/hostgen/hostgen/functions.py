@@ -95,7 +95,6 @@ class Function:
     alias: str = ""
     group: str = ""  # the title of the rows it opens, from the comment above it
 
-
     @property
     def c_result(self):
         return RESULTS[self.result][0]
@@ -163,7 +162,7 @@ def _group_titles(path, rows):
 def _methods(commands, manager):
     """{method: (parameter words, result word)} of the commands table."""
     results = {operation.name: operation.result_word for operation in manager.operations}
-    return {command.name: ([p for p in command.params], results[command.name])
+    return {command.name: (list(command.params), results[command.name])
             for command in commands.commands}
 
 
@@ -295,9 +294,10 @@ def _check_forward(table, row, function, values, signature):
 
 def _name_after(function, values, params):
     """Unnamed parameters take the names of the facade's parameters they fill."""
-    taken = {p.name for p in function.params if p.named}
+    taken = {p.name for p in function.params}
     for value, param in zip(values, params):
         if not isinstance(value, str) and not value.named and param.name not in taken:
+            taken.discard(value.name)
             value.name = param.name
             taken.add(param.name)
 
