@@ -31,3 +31,71 @@ function(quarn_executable name)
   quarn_warnings(${name})
 endfunction()
 
+
+# quarn_embed(<library> TARGETS <target>...)
+# Compiles the targets' code into <library> itself (quarn_embedded_objects) and links it with
+# their system libraries, once the configuration has defined every target (the interface sets'
+# descriptor tables come last).
+function(quarn_embed library)
+  cmake_parse_arguments(ARG "" "" "TARGETS" ${ARGN})
+  string(REPLACE ";" "]] [[" targets "${ARG_TARGETS}")
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
+                                           CALL _quarn_embed [[${library}]] [[${targets}]])")
+endfunction()
+
+function(_quarn_embed library)
+  quarn_embedded_objects(objects TARGETS ${ARGN})
+  target_sources(${library} PRIVATE ${objects})
+  target_link_libraries(${library} PRIVATE ${objects_SYSTEM_LIBRARIES})
+endfunction()
+
+# quarn_embedded_objects(<variable> TARGETS <target>...)
+# For a library that holds the targets' code itself (the Windows DLL, which stands on its own): an
+# OBJECT library <target>_embedded per target, compiled once more from its sources with its
+# include folders, definitions and options, and with every platform library's <PREFIX>_STATIC
+# defined, so that their API is neither exported nor imported. Sets <variable> to the objects'
+# generator expressions and <variable>_SYSTEM_LIBRARIES to the system libraries the targets link.
+function(quarn_embedded_objects variable)
+  cmake_parse_arguments(ARG "" "" "TARGETS" ${ARGN})
+  set(objects "")
+  set(system "")
+  foreach(target ${ARG_TARGETS})
+    get_target_property(folder ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(embedded ${target}_embedded)
+    add_library(${embedded} OBJECT)
+    foreach(source ${sources})
+      if(NOT IS_ABSOLUTE "${source}")
+        set(source ${folder}/${source})
+      endif()
+      target_sources(${embedded} PRIVATE ${source})
+    endforeach()
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(NOT libraries)
+      set(libraries "")
+    endif()
+    target_link_libraries(${embedded} PRIVATE ${libraries})
+    target_include_directories(${embedded} PRIVATE
+                               $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${embedded} PRIVATE
+                               $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>
+                               YUTIL_STATIC YGEOM_STATIC YOM_STATIC YWIN32_STATIC)
+    target_compile_options(${embedded} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+    add_dependencies(${embedded} ${target})
+    list(APPEND objects $<TARGET_OBJECTS:${embedded}>)
+    foreach(library ${libraries})
+      if(NOT TARGET ${library})
+        list(APPEND system ${library})
+      else()
+        get_target_property(type ${library} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+          get_target_property(interface ${library} INTERFACE_LINK_LIBRARIES)
+          list(APPEND system ${interface})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES system)
+  set(${variable} ${objects} PARENT_SCOPE)
+  set(${variable}_SYSTEM_LIBRARIES ${system} PARENT_SCOPE)
+endfunction()

@@ -84,7 +84,7 @@ std::atomic<int> g_groups{0};
 std::atomic<int> g_additions{0};
 std::atomic<int> g_orientationEnds{0};
 
-void QUARNIF_CALL CountGroup(void*, const char*, bool) {
+void QUARNIF_CALL CountGroup(void*, const char*, ctrlBool) {
     ++g_groups;
 }
 void QUARNIF_CALL CountAddition(void*, const char*, const char*) {

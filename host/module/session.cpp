@@ -185,10 +185,10 @@ void Session::ReleaseActorsAndExchange() noexcept {
 
 }  // namespace host
 
-lmlib::QuarnManager* QUARNIF_CALL ctrlStarted(void* cookie, void*, bool constructionFlag) {
-    return host::Session::Instance().StartControl(cookie, constructionFlag);
+ctrlHandle QUARNIF_CALL ctrlStarted(void* cookie, void*, ctrlBool constructionFlag) {
+    return host::Session::Instance().StartControl(cookie, constructionFlag != 0);
 }
 
-bool QUARNIF_CALL ctrlStopped(lmlib::QuarnManager* handle) {
+ctrlBool QUARNIF_CALL ctrlStopped(ctrlHandle handle) {
     return host::Session::Instance().StopControl(handle);
 }

@@ -1,17 +1,6 @@
 #pragma once
 
-#include "host/api/export.h"
-
-namespace lmlib {
-class QuarnManager;
-}
-
-extern "C" {
-
-// Starts a control on the calling thread with the host's cookie; its handle, or null.
-QUARNIF_API lmlib::QuarnManager* QUARNIF_CALL ctrlStarted(void* cookie, void* unused,
-                                                          bool constructionFlag);
-// Stops a control that ctrlStarted returned; false for any other handle.
-QUARNIF_API bool QUARNIF_CALL ctrlStopped(lmlib::QuarnManager* handle);
-
-}  // extern "C"
+// ctrlStarted and ctrlStopped, with every other exported function, as the public header declares
+// them: ctrlStarted starts a control on the calling thread with the host's cookie and gives its
+// handle or null; ctrlStopped stops a control that it gave, false for any other handle.
+#include "quarnif.h"

@@ -6,6 +6,8 @@
 #   QUARN_HOST_INCLUDE           the folder of the generated headers
 #   QUARN_HOST_SOURCES_<folder>  the generated sources of the tables below a top folder
 #                                (QUARN_HOST_SOURCES_session, QUARN_HOST_SOURCES_host)
+#   QUARN_HOST_C_SOURCES         the generated C sources (the demo's printing host)
+#   QUARN_HOST_DEFINITION_FILE   the DLL's generated module-definition file
 
 set(QUARN_HOSTGEN_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The host table generator's folder")
 
@@ -38,6 +40,10 @@ function(quarn_generate_host_tables)
     list(APPEND generated ${output}/${file})
     if(file MATCHES "^src/([^/]+)/.*\\.cpp$")
       list(APPEND sources_${CMAKE_MATCH_1} ${output}/${file})
+    elseif(file MATCHES "\\.c$")
+      list(APPEND c_sources ${output}/${file})
+    elseif(file MATCHES "\\.def$")
+      set(definition_file ${output}/${file})
     endif()
   endforeach()
   set(stamp ${output}/generated.stamp)
@@ -50,6 +56,8 @@ function(quarn_generate_host_tables)
   add_custom_target(quarn_generate_host DEPENDS ${stamp})
   set_source_files_properties(${generated} PROPERTIES GENERATED TRUE)
   set(QUARN_HOST_INCLUDE ${output}/include PARENT_SCOPE)
+  set(QUARN_HOST_C_SOURCES ${c_sources} PARENT_SCOPE)
+  set(QUARN_HOST_DEFINITION_FILE ${definition_file} PARENT_SCOPE)
   foreach(folder session host)
     set(QUARN_HOST_SOURCES_${folder} ${sources_${folder}} PARENT_SCOPE)
   endforeach()

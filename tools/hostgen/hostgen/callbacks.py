@@ -6,9 +6,9 @@ from dataclasses import dataclass
 from . import cpp
 from .tables import read_table, split_list
 
-# Callback parameter word: C++ type, the kind of value a relay passes for it.
+# Callback parameter word: C type, the kind of value a relay passes for it.
 WORDS = {
-    "bool": ("bool", "number"),
+    "bool": ("ctrlBool", "number"),
     "short": ("short", "number"),
     "int32": ("int", "number"),
     "uint32": ("unsigned int", "number"),
@@ -41,6 +41,11 @@ class Callback:
         return f"g_{self.kind[0].lower()}{self.kind[1:]}"
 
     def cpp_params(self):
+        """The parameters as the library's callers take them (a flag as a C++ bool)."""
+        return [f"{_caller_type(word)} value{index}" for index, word in enumerate(self.params, 1)]
+
+    def c_params(self):
+        """The parameters as the host's function takes them."""
         return [f"{WORDS[word][0]} value{index}" for index, word in enumerate(self.params, 1)]
 
     def value_kinds(self):
@@ -48,7 +53,7 @@ class Callback:
 
     @property
     def setter_result(self):
-        return "void" if self.result == "none" else "bool"
+        return "void" if self.result == "none" else "ctrlBool"
 
 
 @dataclass
@@ -58,6 +63,19 @@ class Callbacks:
 
     def find(self, setter):
         return next((callback for callback in self.callbacks if callback.setter == setter), None)
+
+    def public_declarations(self):
+        """The callback types and the setters, as the public header declares them (C)."""
+        lines = ["/* The host's functions: the host cookie first, then the values of the report. */"]
+        for callback in self.callbacks:
+            lines += cpp.wrap(f"typedef void(QUARNIF_CALL* {callback.type_name})",
+                              ["void* cookie", *callback.c_params()], ";")
+        lines += ["", "/* Each setter stores the host's function for one report kind, for every "
+                  "control; NULL keeps the earlier one (and a setter with a result gives false). */"]
+        for callback in self.callbacks:
+            lines += cpp.wrap(f"QUARNIF_API {callback.setter_result} QUARNIF_CALL "
+                              f"{callback.setter}", [f"{callback.type_name} callback"], ";")
+        return lines
 
 
 def read_callbacks(path, shown):
@@ -80,21 +98,12 @@ def read_callbacks(path, shown):
     return Callbacks(table, callbacks)
 
 
-def slots_header(callbacks):
+def slots_header(callbacks, public_header):
+    """The library's callers of the host's functions; the functions' types and their setters
+    stand in the public header."""
     lines = [cpp.notice(callbacks.table.path.as_posix()), "#pragma once", "",
-             *cpp.includes(["host/api/export.h"]), "",
-             'extern "C" {', "",
-             "// The host's functions: the host cookie first, then the values of the report."]
-    for callback in callbacks.callbacks:
-        lines += cpp.wrap(f"typedef void(QUARNIF_CALL* {callback.type_name})",
-                          ["void* cookie", *callback.cpp_params()], ";")
-    lines += ["", "// Each setter stores the host's function for one report kind; null keeps the"
-              " earlier one."]
-    for callback in callbacks.callbacks:
-        lines += cpp.wrap(f"QUARNIF_API {callback.setter_result} QUARNIF_CALL {callback.setter}",
-                          [f"{callback.type_name} callback"], ";")
-    lines += ["", '}  // extern "C"', "", "namespace host::callbacks {", "",
-              "// Each calls the host's function for its kind when one is set, else does nothing."]
+             *cpp.includes([public_header]), "", "namespace host::callbacks {", "",
+             "// Each calls the host's function for its kind when one is set, else does nothing."]
     for callback in callbacks.callbacks:
         lines += cpp.wrap(f"void {callback.kind}", ["void* cookie", *callback.cpp_params()], ";")
     return cpp.text(lines + ["", "}  // namespace host::callbacks"])
@@ -138,7 +147,7 @@ def recording_header(callbacks, header):
              "namespace recording {"]
     for callback in callbacks.callbacks:
         lines += ["", *cpp.wrap(f"inline void QUARNIF_CALL {callback.kind}",
-                                ["void* cookie", *callback.cpp_params()], " {")]
+                                ["void* cookie", *callback.c_params()], " {")]
         lines += cpp.wrap("RecordingSink()(CallbackLine",
                           [f'"{callback.kind}"', "cookie", *_recorded_values(callback)], ");",
                           cpp.INDENT)
@@ -162,6 +171,147 @@ def _recorded_values(callback):
             values.append(f"NumberList{{value{index - 2}, value{index}}}")
         elif word == "text-or-null":
             values.append(f"RawText{{value{index}}}")
+        elif word == "bool":
+            values.append(f"value{index} != 0")
         else:
             values.append(f"value{index}")
     return values
+
+
+def _caller_type(word):
+    return "bool" if word == "bool" else WORDS[word][0]
+
+
+def printing_header(callbacks, public_header):
+    """A printing host in C, for the demo: one function for every kind."""
+    return cpp.text([
+        f"/* {cpp.notice(callbacks.table.path.as_posix())[3:]} */", "#ifndef PRINTING_CALLBACKS_H",
+        "#define PRINTING_CALLBACKS_H", "", "#include <stdio.h>", "", f'#include "{public_header}"',
+        "", "/* Told of each callback once its line is printed. */",
+        "typedef void (*PrintedCallback)(void* cookie, const char* kind);", "",
+        "/* Registers a function for every callback kind that prints one line to out as the "
+        "callback arrives: the kind, the cookie as a number and the values (texts in double "
+        "quotes with \\\" \\\\ and \\xHH escapes, lists as [a b]); then it tells printed, "
+        "when that is not NULL. */",
+        "void InstallPrintingCallbacks(FILE* out, PrintedCallback printed);", "", "#endif"])
+
+
+def printing_source(callbacks, header):
+    lines = [f"/* {cpp.notice(callbacks.table.path.as_posix())[3:]} */", "",
+             f'#include "{header}"', "", *PRINTING_HELPERS]
+    for callback in callbacks.callbacks:
+        lines += ["", f"/* {callback.place} */",
+                  *cpp.wrap(f"static void QUARNIF_CALL Print{callback.kind}",
+                            ["void* cookie", *callback.c_params()], " {"),
+                  f'{cpp.INDENT}PrintKind("{callback.kind}", cookie);',
+                  *[f"{cpp.INDENT}{statement}" for statement in _printed_values(callback)],
+                  f'{cpp.INDENT}PrintEnd("{callback.kind}", cookie);', "}"]
+    lines += ["", "void InstallPrintingCallbacks(FILE* out, PrintedCallback printed) {",
+              "    g_out = out;", "    g_printed = printed;"]
+    for callback in callbacks.callbacks:
+        lines.append(f"    {callback.setter}(&Print{callback.kind});")
+    return cpp.text(lines + ["}"])
+
+
+def _printed_values(callback):
+    statements = []
+    for index, word in enumerate(callback.params, 1):
+        value = f"value{index}"
+        if word == "count" and callback.params[index:index + 1] == ["texts[]"]:
+            continue  # printed with its array
+        statements.append({
+            "bool": f"PrintFlag({value});",
+            "short": f"PrintNumber({value});",
+            "int32": f"PrintNumber({value});",
+            "flag": f"PrintNumber({value});",
+            "count": f"PrintNumber({value});",
+            "uint32": f"PrintUnsigned({value});",
+            "double": f"PrintReal({value});",
+            "text": f"PrintText({value});",
+            "text-or-null": f"PrintRawText({value});",
+            "texts[]": f"PrintTexts(value{index - 1}, {value});",
+            "ints[]": f"PrintNumbers(value{index - 2}, {value});",
+        }[word])
+    return statements
+
+
+PRINTING_HELPERS = [
+    "static FILE* g_out = NULL;",
+    "static PrintedCallback g_printed = NULL;",
+    "",
+    "static void PrintKind(const char* kind, void* cookie) {",
+    '    fprintf(g_out, "%s %lu", kind, (unsigned long)(size_t)cookie);',
+    "}",
+    "",
+    "static void PrintEnd(const char* kind, void* cookie) {",
+    "    fputc('\\n', g_out);",
+    "    fflush(g_out);",
+    "    if (g_printed != NULL) {",
+    "        g_printed(cookie, kind);",
+    "    }",
+    "}",
+    "",
+    "static void PrintFlag(ctrlBool value) {",
+    '    fputs(value ? " true" : " false", g_out);',
+    "}",
+    "",
+    "static void PrintNumber(int value) {",
+    '    fprintf(g_out, " %d", value);',
+    "}",
+    "",
+    "static void PrintUnsigned(unsigned int value) {",
+    '    fprintf(g_out, " %u", value);',
+    "}",
+    "",
+    "static void PrintReal(double value) {",
+    '    fprintf(g_out, " %.17g", value);',
+    "}",
+    "",
+    "/* A text from the viewer is printed escaped, so that it cannot drive the terminal. */",
+    "static void PrintQuoted(const char* text) {",
+    "    const unsigned char* c;",
+    "    fputc('\"', g_out);",
+    "    for (c = (const unsigned char*)text; *c != 0; ++c) {",
+    "        if (*c == '\"' || *c == '\\\\') {",
+    '            fprintf(g_out, "\\\\%c", *c);',
+    "        } else if (*c < 0x20 || *c >= 0x7f) {",
+    '            fprintf(g_out, "\\\\x%02X", *c);',
+    "        } else {",
+    "            fputc(*c, g_out);",
+    "        }",
+    "    }",
+    "    fputc('\"', g_out);",
+    "}",
+    "",
+    "static void PrintText(const char* text) {",
+    "    fputc(' ', g_out);",
+    '    PrintQuoted(text != NULL ? text : "");',
+    "}",
+    "",
+    "static void PrintRawText(const char* text) {",
+    "    if (text == NULL) {",
+    '        fputs(" null", g_out);',
+    "    } else {",
+    "        PrintText(text);",
+    "    }",
+    "}",
+    "",
+    "static void PrintTexts(int count, const char** texts) {",
+    "    int i;",
+    '    fputs(" [", g_out);',
+    "    for (i = 0; i < count; ++i) {",
+    '        fputs(i > 0 ? " " : "", g_out);',
+    '        PrintQuoted(texts[i] != NULL ? texts[i] : "");',
+    "    }",
+    "    fputc(']', g_out);",
+    "}",
+    "",
+    "static void PrintNumbers(int count, int** numbers) {",
+    "    int i;",
+    '    fputs(" [", g_out);',
+    "    for (i = 0; i < count; ++i) {",
+    '        fprintf(g_out, i > 0 ? " %d" : "%d", *numbers[i]);',
+    "    }",
+    "    fputc(']', g_out);",
+    "}",
+]

@@ -5,13 +5,14 @@ Generated files are named after their table: `<folder>/include/<path>/<name>.tab
 and `src/<path>/...`.
 """
 
+import re
 from pathlib import Path, PurePosixPath
 
 from idlgen.formatting import format_cpp
 from idlgen.generate import read_set
 from idlgen.model import build_model
 
-from . import actions, callbacks, commands, events, manager, relays
+from . import actions, callbacks, commands, events, functions, manager, relays
 
 
 def generated_files(table_paths, description_paths, source_root):
@@ -32,11 +33,17 @@ def generated_files(table_paths, description_paths, source_root):
     for path in by_kind["callbacks"]:
         found_callbacks = callbacks.read_callbacks(path, shown[path])
         callbacks_header = f"{shown[path].with_suffix('')}.h"
-        files[f"include/{callbacks_header}"] = callbacks.slots_header(found_callbacks)
+        files[f"include/{callbacks_header}"] = \
+            callbacks.slots_header(found_callbacks, functions.PUBLIC_HEADER)
         files[f"src/{shown[path].with_suffix('')}.cpp"] = \
             callbacks.slots_source(found_callbacks, callbacks_header)
         files[f"include/{shown[path].parent}/recording_{shown[path].stem}.h"] = \
             callbacks.recording_header(found_callbacks, callbacks_header)
+        printing_header = f"{shown[path].parent}/printing_{shown[path].stem}.h"
+        files[f"include/{printing_header}"] = \
+            callbacks.printing_header(found_callbacks, functions.PUBLIC_HEADER)
+        files[f"src/{shown[path].parent}/printing_{shown[path].stem}.c"] = \
+            callbacks.printing_source(found_callbacks, printing_header)
     for path in by_kind["relays"]:
         _needs(path, reports=reports, callbacks=found_callbacks)
         table = relays.read_relays(path, shown[path], reports, found_callbacks, source_root)
@@ -54,12 +61,27 @@ def generated_files(table_paths, description_paths, source_root):
         files[f"include/{folder}/{stem}.h"] = manager.interface_header(table)
         files[f"include/{folder}/{stem}_operations.inc"] = manager.operations_include(table)
         files[f"src/{folder}/{stem}_forwards.cpp"] = manager.forwards_source(table)
+        files[f"include/{folder}/recording_{stem}.h"] = \
+            manager.recording_header(table, f"{folder}/{stem}.h")
+    found_commands = None
     for path in by_kind["commands"]:
         _needs(path, manager=managers or None)
-        table = commands.read_commands(path, shown[path], managers, source_root)
+        table = found_commands = commands.read_commands(path, shown[path], managers, source_root)
         stem = shown[path].with_suffix("")
         files[f"include/{stem}.inc"] = commands.declarations(table)
         files[f"src/{stem}.cpp"] = commands.definitions(table)
+    function_tables = []
+    for path in by_kind["functions"]:
+        _needs(path, commands=found_commands, callbacks=found_callbacks)
+        table = functions.read_functions(path, shown[path], found_commands,
+                                         managers[found_commands.manager], source_root)
+        function_tables.append(table)
+        files[f"src/{shown[path].with_suffix('')}.cpp"] = functions.wrappers_source(table)
+    if found_callbacks is not None:
+        files[f"include/{functions.PUBLIC_HEADER}"] = \
+            functions.public_header(function_tables, found_callbacks)
+        files[f"src/{functions.DEFINITION_FILE}"] = \
+            functions.definition_file(function_tables, found_callbacks)
     for path in by_kind["events"]:
         _needs(path, reports=reports)
         channel = events.read_channel(path, shown[path], model, reports, source_root)
@@ -70,22 +92,25 @@ def generated_files(table_paths, description_paths, source_root):
     return files
 
 
-KINDS = {".api": "callbacks", ".forward": "relays", ".commands": "commands", ".events": "events"}
+KINDS = {".forward": "relays", ".commands": "commands", ".events": "events"}
 
 
 def _classify(table_paths, shown):
     by_kind = {"reports": [], "callbacks": [], "relays": [], "manager": [], "commands": [],
-               "events": []}
+               "functions": [], "events": []}
     for path in table_paths:
         suffix = Path(path).suffix
         if suffix == ".table":
             text = Path(path).read_text(encoding="utf-8")
             kind = "manager" if "\nimplementation " in text else "reports"
+        elif suffix == ".api":
+            text = Path(path).read_text(encoding="utf-8")
+            kind = "functions" if re.search(r"^class ", text, re.MULTILINE) else "callbacks"
         elif suffix in KINDS:
             kind = KINDS[suffix]
         else:
-            raise SystemExit(f"{shown[path]}: a host table ends in .table, .api, .forward or "
-                             ".events")
+            raise SystemExit(f"{shown[path]}: a host table ends in .table, .api, .forward, "
+                             ".commands or .events")
         by_kind[kind].append(path)
     if len(by_kind["reports"]) > 1 or len(by_kind["callbacks"]) > 1:
         raise SystemExit("hostgen: one report table and one callback table at the most")
@@ -119,10 +144,10 @@ def _shown(path, source_root):
 
 
 def formatted(files, clang_format, style_file):
-    """files with every C++ text run through clang-format, the class-body fragments (.inc) as
-    headers."""
-    as_headers = {f"{name}.h" if name.endswith(".inc") else name: text
+    """files with every C and C++ text run through clang-format, the class-body fragments (.inc)
+    and C sources as headers."""
+    as_headers = {f"{name}.h" if name.endswith((".inc", ".c")) else name: text
                   for name, text in files.items()}
     result = format_cpp(as_headers, clang_format, style_file)
-    return {name[: -len(".h")] if name.endswith(".inc.h") else name: text
+    return {name[: -len(".h")] if name.endswith((".inc.h", ".c.h")) else name: text
             for name, text in result.items()}

@@ -287,3 +287,60 @@ def _pending(operation, class_name):
     if operation.empty:
         lines.append(f"{cpp.INDENT}return {operation.empty};")
     return lines + ["}"]
+
+
+# The member of the recording manager's answers that gives each result word.
+ANSWERS = {"bool": "m_answers.flag", "double": "m_answers.real", "text": "m_answers.text",
+           "texts": "m_answers.texts", "embedded&": "m_answers.embedded", "window": "nullptr"}
+
+
+def recording_header(manager, header):
+    """A test double of the interface: every operation writes one line (its name and values, as
+    the stand-in viewer's log writes values), runs the hook, writes its out-values and gives the
+    answer of its result type. header: the interface's own header."""
+    namespace, class_name = manager.interface.split("::")
+    lines = [cpp.notice(manager.table.path.as_posix()), "#pragma once", "",
+             *cpp.includes([header, "support/report_line.h", *_complete_types(manager)],
+                           ["functional", "string", "utility", "vector"]), "",
+             f"namespace {namespace} {{", "",
+             "// Records every operation as one line; a hook run after the line may throw, as a",
+             "// failing viewer does, or call back into the host.",
+             f"class Recording{class_name} : public {class_name} {{", "  public:",
+             "    // What the operations give: every integer result the number, every double "
+             "result and",
+             "    // out-value the real.",
+             "    struct Answers {", "        bool flag = false;", "        long number = 0;",
+             "        double real = 0.0;", "        yu::Symbol text;",
+             "        std::vector<yu::Symbol> texts;",
+             "        yu::SmartPtr<lmkapp::EmbeddedControl> embedded;", "    };",
+             "    using Hook = std::function<void(const std::string& operation)>;", "",
+             "    const std::vector<std::string>& Lines() const { return m_lines; }",
+             "    void Clear() { m_lines.clear(); }",
+             "    Answers& Answer() { return m_answers; }",
+             "    void OnEachCall(Hook hook) { m_hook = std::move(hook); }", ""]
+    for operation in manager.operations:
+        recorded = [p for p in operation.params if p.wire is not None and not p.out]
+        used = {p.name for p in recorded} | {p.name for p in operation.params if p.out}
+        lines += cpp.wrap(f"{cpp.INDENT}{operation.result} {operation.name}",
+                          [p.declaration(p.name in used) for p in operation.params], " override {")
+        lines += cpp.wrap("Record", [f'"{operation.name}"', *[p.name for p in recorded]], ";",
+                          cpp.INDENT * 2)
+        lines += [f"{cpp.INDENT * 2}{p.name} = m_answers.real;" for p in operation.params if p.out]
+        if operation.result != "void":
+            answer = ANSWERS.get(operation.result_word,
+                                 f"static_cast<{operation.result}>(m_answers.number)")
+            lines.append(f"{cpp.INDENT * 2}return {answer};")
+        lines.append(f"{cpp.INDENT}}}")
+    lines += ["", "  private:", "    template <class... Values>",
+              "    void Record(const char* operation, const Values&... values) {",
+              "        m_lines.push_back(support::ReportLine(operation, values...));",
+              "        if (m_hook) {", "            m_hook(operation);", "        }", "    }", "",
+              "    std::vector<std::string> m_lines;", "    Answers m_answers;", "    Hook m_hook;",
+              "};", "", f"}}  // namespace {namespace}"]
+    return cpp.text(lines)
+
+
+def _complete_types(manager):
+    """The header of the embedded control when an operation gives a handle of it."""
+    embedded = any(operation.result_word == "embedded&" for operation in manager.operations)
+    return [header_path("lmkapp::EmbeddedControl")] if embedded else []

@@ -23,6 +23,7 @@ TABLES = [
     "session/include/session/pad_manager.table",
     "session/servants/viewer_handler.events",
     "host/api/callbacks.api",
+    "host/api/ctrl.api",
     "host/facade/relays.forward",
     "host/facade/commands.commands",
 ]
@@ -57,10 +58,13 @@ def rows_not_named(files, root):
             if not re.match(r"^[A-Za-z].*\(", line) or line.endswith(";"):
                 continue
             defined = re.search(r"(\w+)\(", line).group(1)
-            place = re.match(r"^// ([\w/.]+):(\d+)", lines[index - 1])
+            above = index - 1
+            if re.match(r"^[A-Za-z][\w:*& ]*$", lines[above]):
+                above -= 1  # the result type on a line of its own
+            place = re.match(r"^// ([\w/.]+):(\d+)", lines[above])
             if not place or not _row_defines(Path(root) / place.group(1), int(place.group(2)),
                                              defined):
-                faults.append(f"{name}:{index + 1}: {defined} under '{lines[index - 1]}'")
+                faults.append(f"{name}:{index + 1}: {defined} under '{lines[above]}'")
     return faults
 
 

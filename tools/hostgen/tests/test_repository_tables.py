@@ -17,23 +17,33 @@ HOSTGEN = SOURCE_ROOT / "tools/hostgen/hostgen.py"
 DESCRIPTION_FOLDERS = ["remoting/idl", "interfaces/model", "interfaces/scene"]
 EXPECTED = [
     "include/host/api/callbacks.h",
+    "include/host/api/printing_callbacks.h",
     "include/host/api/recording_callbacks.h",
     "include/host/facade/commands.inc",
     "include/host/facade/relays.inc",
+    "include/quarnif.h",
     "include/session/plugin_actions.h",
     "include/session/plugin_manager.h",
     "include/session/plugin_manager_operations.inc",
     "include/session/recording_plugin_actions.h",
+    "include/session/recording_plugin_manager.h",
+    "include/session/recording_zd_plugin_manager.h",
     "include/session/servants/plugin_handler_events.h",
     "include/session/zd_plugin_manager.h",
     "include/session/zd_plugin_manager_operations.inc",
     "src/host/api/callbacks.cpp",
+    "src/host/api/ctrl.cpp",
+    "src/host/api/printing_callbacks.c",
+    "src/host/dll/libquarnif.def",
     "src/host/facade/commands.cpp",
     "src/host/facade/relays.cpp",
     "src/session/plugin_manager_forwards.cpp",
     "src/session/servants/plugin_handler_events.cpp",
     "src/session/zd_plugin_manager_forwards.cpp",
 ]
+# The generated files that are also committed, for hosts to read: (generated, committed).
+COMMITTED = [("include/quarnif.h", "include/quarnif.h"),
+             ("src/host/dll/libquarnif.def", "host/dll/libquarnif.def")]
 
 
 def build_tables():
@@ -78,6 +88,14 @@ class RepositoryTablesTest(unittest.TestCase):
         written = sorted(str(path.relative_to(self.output)) for path in self.output.rglob("*")
                          if path.is_file())
         self.assertEqual(written, sorted(EXPECTED + ["generated.stamp"]))
+
+    def test_committed_public_files_equal_their_tables(self):
+        for generated, committed in COMMITTED:
+            with self.subTest(file=committed):
+                produced = (self.output / generated).read_text(encoding="utf-8")
+                kept = (SOURCE_ROOT / committed).read_text(encoding="utf-8")
+                self.assertTrue(produced == kept, f"{committed} differs from what its tables "
+                                f"give: copy build/<preset>/generated/host/{generated} over it")
 
     def test_every_generated_definition_names_its_row(self):
         files = {name: (self.output / name).read_text(encoding="utf-8") for name in EXPECTED

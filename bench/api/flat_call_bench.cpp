@@ -1,0 +1,103 @@
+// A command through its flat C function against the same facade method called directly, on one
+// control that the stand-in viewer has loaded, measured in one run with the two interleaved: a
+// two-way remote call (GetNumberOfSheets, one round trip to the viewer) and a query that stays
+// in the process (GetNumberOfItems, which the plug-in manager answers itself). The difference is
+// the wrapper's cost: the handle looked up among the live controls, the control held for the
+// call, the values converted.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+#include "host/facade/quarn_manager.h"
+#include "host_callbacks.h"
+#include "host_window.h"
+#include "quarnif.h"
+#include "support/launch_environment.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using host_test::HostCallbacks;
+
+constexpr std::chrono::milliseconds kPatience{30000};
+constexpr int kRounds = 31;
+
+struct Timing {
+    double facadeNs;
+    double flatNs;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <class Call>
+double NanosecondsPerCall(int calls, Call call) {
+    const auto start = Clock::now();
+    for (int index = 0; index < calls; ++index) {
+        call();
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
+}
+
+// The medians of rounds that alternate the facade method and the flat function.
+template <class Facade, class Flat>
+Timing Interleaved(int calls, Facade facade, Flat flat) {
+    std::vector<double> facadeTimes;
+    std::vector<double> flatTimes;
+    for (int round = 0; round < kRounds; ++round) {
+        facadeTimes.push_back(NanosecondsPerCall(calls, facade));
+        flatTimes.push_back(NanosecondsPerCall(calls, flat));
+    }
+    return {Median(facadeTimes), Median(flatTimes)};
+}
+
+void Report(benchmark::State& state, const char* name, const Timing& timing) {
+    state.counters[std::string(name) + "_facade_ns"] = timing.facadeNs;
+    state.counters[std::string(name) + "_flat_ns"] = timing.flatNs;
+    state.counters[std::string(name) + "_wrapper_ns"] = timing.flatNs - timing.facadeNs;
+    state.counters[std::string(name) + "_ratio"] = timing.flatNs / timing.facadeNs;
+}
+
+void BM_FlatFunctionAgainstFacadeMethod(benchmark::State& state) {
+    support::LaunchEnvironment environment;
+    HostCallbacks::Install();
+    support::LoopThread thread;
+    void* const cookie = &state;
+    ctrlHandle control = thread.Run([cookie] { return ctrlStarted(cookie, nullptr, 0); });
+    const HWND window = host_test::CreateHostWindow(thread);
+    thread.Run([control, window] { ctrlWindowCreated(control, window, "main"); });
+    if (!HostCallbacks::WaitFor("LoadComplete " + host_test::CookieText(cookie), kPatience)) {
+        throw std::runtime_error("no load-complete callback");
+    }
+    for (auto _ : state) {
+        const Timing remote = thread.Run([control] {
+            return Interleaved(
+                200, [control] { benchmark::DoNotOptimize(control->GetNumberOfSheets()); },
+                [control] { benchmark::DoNotOptimize(ctrlGetNumberOfSheets(control)); });
+        });
+        const Timing local = thread.Run([control] {
+            return Interleaved(
+                20000, [control] { benchmark::DoNotOptimize(control->GetNumberOfItems()); },
+                [control] { benchmark::DoNotOptimize(ctrlGetNumberOfItems(control)); });
+        });
+        Report(state, "remote", remote);
+        Report(state, "local", local);
+        state.counters["wrapper_of_remote_call"] =
+            (local.flatNs - local.facadeNs) / remote.facadeNs;
+    }
+    thread.Run([control] { return ctrlStopped(control); });
+    thread.Run([window] { return DestroyWindow(window); });
+}
+BENCHMARK(BM_FlatFunctionAgainstFacadeMethod)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,472 @@
+"""The flat C functions: one row per exported function, with its exact C signature and the facade
+method it calls. The rows give the wrappers, and together with the callback table the public
+header and the DLL's module-definition file."""
+
+import re
+from dataclasses import dataclass, field
+from pathlib import Path
+
+from . import cpp
+from .tables import IDENTIFIER, read_table, split_list
+
+# C parameter word: (C type, the facade words it can stand for, how the wrapper passes it on).
+# "{}" in the last column stands for the parameter's name, "{count}" for its count's name;
+# None: the word is not passed on (a count, an ignored value) or only a hand body takes it.
+PARAMS = {
+    "handle": ("ctrlHandle", set(), None),
+    "text": ("const char*", {"text", "text-value"}, "capi::Text{{{}}}"),
+    "text-required": ("const char*", {"text", "text-value"}, "capi::RequiredText{{{}}}"),
+    "texts": ("const char**", {"texts"}, "capi::Texts{{{}, {count}}}"),
+    "count": ("int", set(), None),
+    "bool": ("ctrlBool", {"bool"}, "capi::Flag{{{}}}"),
+    "int": ("int", {"int"}, "{}"),
+    "long": ("long", {"long"}, "{}"),
+    "unsigned": ("unsigned int", {"unsigned"}, "{}"),
+    "unsigned-long": ("unsigned long", {"unsigned-long"}, "{}"),
+    "uint64": ("ctrlUInt64", {"uint64"}, "{}"),
+    "double": ("double", {"double"}, "{}"),
+    "double*": ("double*", {"double&"}, "capi::Out{{{}}}"),
+    "status": ("const short*", {"short&"}, "capi::Status{{{}}}"),
+    "window": ("void*", {"window"}, "capi::Window{{{}}}"),
+    "ignored": ("int", set(), None),
+    "pointer": ("void*", set(), None),
+    "owned-text": ("char*", set(), None),
+}
+# Words that only a hand-written body takes.
+HAND_ONLY = {"pointer", "owned-text"}
+
+# C result word: (C type, the facade result words it can come from, the null values it allows).
+RESULTS = {
+    "none": ("void", {"none"}, None),
+    "bool": ("ctrlBool", {"bool"}, re.compile(r"^(true|false)$")),
+    "int": ("int", {"int"}, re.compile(r"^-?\d+$")),
+    "long": ("long", {"long"}, re.compile(r"^-?\d+$")),
+    "double": ("double", {"double"}, re.compile(r"^-?\d+\.\d+$")),
+    "text": ("char*", {"text"}, re.compile(r"^null$")),
+    "text-or-null": ("char*", {"text"}, re.compile(r"^null$")),
+    "handle": ("ctrlHandle", set(), None),
+}
+
+# A fixed value written in a call: the facade words it can fill, as C++.
+LITERALS = [
+    (re.compile(r"^(true|false)$"), {"bool"}),
+    (re.compile(r"^-?\d+$"), {"int", "long", "short&"}),
+]
+
+FUNCTION = re.compile(r"^ctrl[A-Z][A-Za-z0-9]*$")
+TEXTS = re.compile(r"^texts\[([A-Za-z_][A-Za-z0-9_]*)\]$")
+CALL = re.compile(r"^([A-Za-z_][A-Za-z0-9_]*)(?:\((.*)\))?(?:\s*->\s*(true|false))?$")
+
+# What the run writes besides each table's wrappers: the public header and the DLL's exports.
+PUBLIC_HEADER = "quarnif.h"
+LIBRARY = "libquarnif"
+DEFINITION_FILE = f"host/dll/{LIBRARY}.def"
+
+
+@dataclass
+class Param:
+    word: str
+    name: str
+    count: str = ""  # an array's count parameter
+    named: bool = True  # named by the row; else the facade's name for it, when there is one
+
+    @property
+    def c_type(self):
+        return PARAMS[self.word][0]
+
+    def declaration(self, named=True):
+        return f"{self.c_type} {self.name}" if named else self.c_type
+
+    def passed(self):
+        return PARAMS[self.word][2].format(self.name, count=self.count)
+
+
+@dataclass
+class Function:
+    name: str
+    result: str  # result word
+    null: str  # the null-handle result as written, "" for none
+    params: list
+    body: str  # "forward", "each", "hand" or "alias"
+    place: str
+    method: str = ""
+    arguments: list = field(default_factory=list)  # forward: the C++ expressions passed on
+    fixed: str = ""  # a forward's result when it is always the same: "true" or "false"
+    alias: str = ""
+    group: str = ""  # the title of the rows it opens, from the comment above it
+
+    @property
+    def c_result(self):
+        return RESULTS[self.result][0]
+
+    def head(self, tail, prefix="", definition=False):
+        """The function's head; a definition leaves its ignored parameters unnamed."""
+        params = [p.declaration(not (definition and p.word == "ignored")) for p in self.params]
+        return cpp.wrap(f"{prefix}{self.c_result} QUARNIF_CALL {self.name}", params or ["void"],
+                        tail)
+
+
+@dataclass
+class Functions:
+    table: object
+    owner: str
+    header: str
+    functions: list
+
+    def find(self, name):
+        return next((function for function in self.functions if function.name == name), None)
+
+
+def read_functions(path, shown, commands, manager, source_root):
+    """The table's rows: `function | result [null-handle result] | parameters | call`. The
+    methods are those of the commands table's class; a method outside it (a hand-written one of
+    the class) is checked by the compiler alone."""
+    table = read_table(path, shown, {"class", "header"}, 4)
+    owner = table.qualified("class")
+    if owner != commands.owner:
+        table.fail(table.header_line("class"), f"the commands table is of {commands.owner}")
+    methods = _methods(commands, manager)
+    functions = Functions(table, owner, table.header("header"), [])
+    groups = _group_titles(path, table.rows)
+    for row in table.rows:
+        name, result, params, call = row.columns
+        if not FUNCTION.match(name):
+            table.fail(row.line, f"'{name}' is not a function name ctrl<Name>")
+        if functions.find(name):
+            table.fail(row.line, f"{name} stands twice")
+        if call.startswith("alias "):
+            functions.functions.append(_alias(table, row, functions, name, result, params, call))
+            continue
+        result_word, null = _result(table, row, result, call.startswith("hand "))
+        function = Function(name, result_word, null, _params(table, row, params), "",
+                            table.place(row))
+        _call(table, row, function, call, methods, source_root)
+        functions.functions.append(function)
+    for function, row in zip(functions.functions, table.rows):
+        function.group = groups.get(row.line, "")
+    return functions
+
+
+def _group_titles(path, rows):
+    """{row line: title} of the rows that a comment line opens: the comment just above them,
+    after a blank line or the 'rows' line."""
+    lines = [""] + Path(path).read_text(encoding="utf-8").splitlines()
+    titles = {}
+    for row in rows:
+        above, before = lines[row.line - 1], lines[row.line - 2].strip()
+        if above.startswith("# ") and before in ("", "rows"):
+            titles[row.line] = above[2:].strip()
+    return titles
+
+
+def _methods(commands, manager):
+    """{method: (parameter words, result word)} of the commands table."""
+    results = {operation.name: operation.result_word for operation in manager.operations}
+    return {command.name: (list(command.params), results[command.name])
+            for command in commands.commands}
+
+
+def _result(table, row, text, hand):
+    """The result word and its null-handle value, which a hand-written body may leave out."""
+    word, _, null = text.partition(" ")
+    null = null.strip()
+    if word not in RESULTS:
+        table.fail(row.line, f"'{word}' is not a result word ({', '.join(RESULTS)})")
+    allowed = RESULTS[word][2]
+    if allowed is None and null:
+        table.fail(row.line, f"a result '{word}' has no null-handle value")
+    if allowed is not None and not null and not hand:
+        table.fail(row.line, f"a result '{word}' names its null-handle value")
+    if allowed is not None and null and not allowed.match(null):
+        table.fail(row.line, f"'{null}' is not the null-handle value of a result '{word}'")
+    return word, null
+
+
+def _params(table, row, text):
+    params = []
+    for index, item in enumerate(split_list(text), start=1):
+        word, _, name = item.partition(" ")
+        count = ""
+        array = TEXTS.match(word)
+        if array:
+            word, count = "texts", array.group(1)
+        if word not in PARAMS:
+            table.fail(row.line, f"'{word}' is not a C parameter word")
+        named = bool(name.strip()) or word == "handle"
+        name = name.strip() or {"handle": "handle", "ignored": "unused"}.get(word, f"value{index}")
+        if not IDENTIFIER.match(name):
+            table.fail(row.line, f"'{name}' is not a parameter name")
+        params.append(Param(word, name, count, named))
+    if len({param.name for param in params}) != len(params):
+        table.fail(row.line, "two parameters share a name")
+    counts = {param.name for param in params if param.word == "count"}
+    for param in params:
+        if param.word == "texts" and param.count not in counts:
+            table.fail(row.line, f"'{param.count}' is not a count parameter of the row")
+    used = {param.count for param in params}
+    for name in sorted(counts - used):
+        table.fail(row.line, f"the count '{name}' belongs to no array")
+    return params
+
+
+def _call(table, row, function, call, methods, source_root):
+    if call.startswith("hand "):
+        function.body = "hand"
+        _check_hand_file(table, row, source_root, call[len("hand "):].strip(), function.name)
+        return
+    hand_words = [p.word for p in function.params if p.word in HAND_ONLY]
+    if hand_words:
+        table.fail(row.line, f"only a hand-written body takes a '{hand_words[0]}'")
+    if function.result == "handle":
+        table.fail(row.line, "only a hand-written body gives a handle")
+    if [p.word for p in function.params[:1]] != ["handle"] or \
+            any(p.word == "handle" for p in function.params[1:]):
+        table.fail(row.line, "a function that calls the facade takes the handle first, once")
+    each = call.startswith("each ")
+    match = CALL.match(call[len("each "):].strip() if each else call)
+    if not match:
+        table.fail(row.line, f"the call is 'Method', 'Method(value, ...)', either with "
+                   f"'-> true|false', 'each Method', 'hand <file>' or 'alias <function>', "
+                   f"not '{call}'")
+    function.method, written, function.fixed = match.group(1), match.group(2), match.group(3) or ""
+    function.body = "each" if each else "forward"
+    if each and (written is not None or function.fixed):
+        table.fail(row.line, "'each Method' calls the method with the arrays' elements alone")
+    if function.fixed and function.result != "bool":
+        table.fail(row.line, "a fixed result is a bool")
+    signature = methods.get(function.method)
+    if each:
+        _check_each(table, row, function, signature)
+    else:
+        values = _values(table, row, function, written)
+        if signature is not None:
+            _check_forward(table, row, function, values, signature)
+            _name_after(function, values, signature[0])
+        function.arguments = [value if isinstance(value, str) else value.passed()
+                              for value in values]
+
+
+def _values(table, row, function, written):
+    """What the call passes: the parameters (counts and ignored values left out), or the values
+    written in the call, each a parameter or a fixed value (a text)."""
+    passed = [p for p in function.params if PARAMS[p.word][2] is not None]
+    if written is None:
+        return passed
+    by_name = {p.name: p for p in passed}
+    values = []
+    for text in split_list(written) if written.strip() else []:
+        if text in by_name:
+            values.append(by_name[text])
+        elif any(pattern.match(text) for pattern, _ in LITERALS):
+            values.append(text)
+        else:
+            table.fail(row.line, f"'{text}' is neither a parameter passed on nor a fixed value")
+    missing = [p.name for p in passed if p not in values]
+    if missing:
+        table.fail(row.line, f"the call does not pass '{missing[0]}'")
+    return values
+
+
+def _check_forward(table, row, function, values, signature):
+    params, result_word = signature
+    if len(values) != len(params):
+        table.fail(row.line, f"{function.method} takes {len(params)} values, the call passes "
+                   f"{len(values)}")
+    for index, (value, param) in enumerate(zip(values, params), start=1):
+        if isinstance(value, str):
+            fits = next(words for pattern, words in LITERALS if pattern.match(value))
+            shown = value
+        else:
+            fits, shown = PARAMS[value.word][1], f"{value.word} {value.name}"
+        if param.word not in fits:
+            table.fail(row.line, f"value {index} of {function.method} is a {param.word}, "
+                       f"not '{shown}'")
+    if function.fixed:
+        if result_word != "none":
+            table.fail(row.line, f"{function.method} gives a {result_word} of its own")
+    elif result_word not in RESULTS[function.result][1]:
+        table.fail(row.line, f"{function.method} gives a {result_word}, not a "
+                   f"{function.result}")
+    for index, value in enumerate(values):
+        if isinstance(value, str) and params[index].word == "short&":
+            values[index] = f"short{{{value}}}"
+
+
+def _name_after(function, values, params):
+    """Unnamed parameters take the names of the facade's parameters they fill."""
+    taken = {p.name for p in function.params}
+    for value, param in zip(values, params):
+        if not isinstance(value, str) and not value.named and param.name not in taken:
+            taken.discard(value.name)
+            value.name = param.name
+            taken.add(param.name)
+
+
+def _check_each(table, row, function, signature):
+    arrays = [p for p in function.params if p.word == "texts"]
+    counts = [p for p in function.params if p.word == "count"]
+    if len(counts) != 1 or len(arrays) + 2 != len(function.params):
+        table.fail(row.line, "'each Method' takes the handle, one count and its arrays")
+    if function.result != "none":
+        table.fail(row.line, "'each Method' gives no result")
+    if signature is not None and ([p.word for p in signature[0]] != ["text"] * len(arrays)
+                                  or signature[1] != "none"):
+        table.fail(row.line, f"{function.method} does not take one text per array")
+    function.arguments = [counts[0].name] + [p.name for p in arrays]
+
+
+def _alias(table, row, functions, name, result, params, call):
+    target = functions.find(call[len("alias "):].strip())
+    if (result, params) != ("-", "-"):
+        table.fail(row.line, "a second name has the signature of its function: '-' and '-'")
+    if target is None or target.body == "alias":
+        table.fail(row.line, f"'{call}' does not name a function of an earlier row")
+    return Function(name, target.result, target.null, target.params, "alias", table.place(row),
+                    alias=target.name)
+
+
+def _check_hand_file(table, row, source_root, hand_file, name):
+    path = Path(source_root) / hand_file
+    if not path.is_file():
+        table.fail(row.line, f"{hand_file} does not exist")
+    if not re.search(rf"\b{name}\(", path.read_text(encoding="utf-8")):
+        table.fail(row.line, f"{hand_file} does not define {name}")
+
+
+def wrappers_source(functions):
+    """The wrappers of the rows that call the facade, each one call into a template of
+    host/api/flat_call.h, and the second names."""
+    owner = functions.owner
+    lines = [cpp.notice(functions.table.path.as_posix()), "",
+             *cpp.includes([PUBLIC_HEADER, "host/api/flat_call.h", functions.header])]
+    for function in functions.functions:
+        if function.body == "alias":
+            lines += ["", f"// {function.place}: a second name of {function.alias}",
+                      *function.head(f' __attribute__((alias("{function.alias}")));')]
+        elif function.body != "hand":
+            lines += ["", f"// {function.place}", *function.head(" {", definition=True),
+                      *cpp.wrap(_template(function), _template_arguments(function, owner), ";",
+                                cpp.INDENT),
+                      "}"]
+    return cpp.text(lines)
+
+
+def _template(function):
+    returned = "" if function.result == "none" else "return "
+    if function.body == "each":
+        return "capi::ForEach"
+    if function.fixed:
+        return f"{returned}capi::Notify"
+    if function.result == "none":
+        return "capi::Call"
+    if function.result == "text":
+        return f"{returned}capi::ForwardText"
+    if function.result == "text-or-null":
+        return f"{returned}capi::ForwardTextOrNull"
+    return f"{returned}capi::Forward<{function.c_result}>"
+
+
+def _template_arguments(function, owner):
+    """handle, [null-handle result, [fixed result,]] method, values."""
+    values = ["handle"]
+    if function.result in ("bool", "int", "long", "double"):
+        values.append(function.null)
+    if function.fixed:
+        values.append(function.fixed)
+    return values + [f"&{owner}::{function.method}", *function.arguments]
+
+
+def public_header(tables, callbacks):
+    """The host's header: every exported function with its C signature, the callback types and
+    their setters; C89 and C++."""
+    sources = " and ".join([t.table.path.as_posix() for t in tables] +
+                           [callbacks.table.path.as_posix()])
+    lines = [f"/* Generated by hostgen from {sources}: do not edit; edit the tables instead. */",
+             "", *PREAMBLE, "#ifndef QUARNIF_H", "#define QUARNIF_H", "", *PLATFORM, ""]
+    for table in tables:
+        for function in table.functions:
+            if function.group:
+                lines += ["", f"/* {function.group} */"]
+            lines += [*_comment(function), *function.head(";", "QUARNIF_API ")]
+        lines.append("")
+    lines += [*callbacks.public_declarations(), "", "#ifdef __cplusplus", '}  /* extern "C" */',
+              "#endif", "", "#endif /* QUARNIF_H */"]
+    return cpp.text(lines)
+
+
+def definition_file(tables, callbacks):
+    """The DLL's module-definition file: every exported name, undecorated."""
+    sources = " and ".join([t.table.path.as_posix() for t in tables] +
+                           [callbacks.table.path.as_posix()])
+    names = [f.name for table in tables for f in table.functions] + \
+        [callback.setter for callback in callbacks.callbacks]
+    return cpp.text([f"; Generated by hostgen from {sources}: do not edit; edit the tables "
+                     "instead.", f"LIBRARY {LIBRARY}.dll", "EXPORTS",
+                     *[f"    {name}" for name in names]])
+
+
+def _comment(function):
+    """What a host gets back where it is not the facade's own result."""
+    if function.body == "hand" or function.result == "none":
+        return []
+    null = "NULL" if function.null == "null" else function.null
+    text = f"For a null or unknown handle: {null}"
+    if function.fixed:
+        text = f"Always {null}" if function.fixed == null else f"{text}; otherwise {function.fixed}"
+    if function.result == "text-or-null":
+        text += ", and NULL for an empty text"
+    if function.body == "alias":
+        text = f"A second name of {function.alias}"
+    return [f"/* {text}. */"]
+
+
+PREAMBLE = [
+    "/* libquarnif: the C functions through which a host shows the viewer in one of its own",
+    " * windows and drives it.",
+    " *",
+    " * ctrlStarted makes a control and gives its handle, ctrlStopped ends it. Every other",
+    " * function but ctrlFreeString and the callback setters takes the handle first; a handle",
+    " * that ctrlStarted did not give, or one already stopped, calls nothing and gets the result",
+    " * given above the function. A control is used on the thread that started it; that thread",
+    " * runs a message loop, which delivers the control's callbacks.",
+    " *",
+    " * Texts are zero-terminated 8-bit texts; a NULL text is the empty text. A list is an array",
+    " * with its count: a NULL array or a count of 0 or less is the empty list, a NULL element",
+    " * the empty text. A text result is a copy that belongs to the host, which releases it with",
+    " * ctrlFreeString. A NULL out-pointer makes its function return false and write nothing; a",
+    " * NULL status pointer reads as -1. A ctrlBool is false for 0 and true for any other value.",
+    " */",
+]
+
+PLATFORM = [
+    "#if defined(_WIN32)",
+    "#define QUARNIF_CALL __cdecl",
+    "#if defined(QUARNIF_BUILDING)",
+    "#define QUARNIF_API __declspec(dllexport)",
+    "#else",
+    "#define QUARNIF_API __declspec(dllimport)",
+    "#endif",
+    "#else",
+    "#define QUARNIF_CALL",
+    '#define QUARNIF_API __attribute__((visibility("default")))',
+    "#endif",
+    "",
+    "typedef unsigned char ctrlBool;",
+    "#if defined(_MSC_VER)",
+    "typedef unsigned __int64 ctrlUInt64;",
+    "#elif defined(__GNUC__)",
+    "__extension__ typedef unsigned long long ctrlUInt64;",
+    "#else",
+    "typedef unsigned long long ctrlUInt64;",
+    "#endif",
+    "",
+    "#ifdef __cplusplus",
+    "namespace lmlib {",
+    "class QuarnManager;",
+    "}",
+    "typedef lmlib::QuarnManager* ctrlHandle;",
+    'extern "C" {',
+    "#else",
+    "typedef struct QuarnManager* ctrlHandle;",
+    "#endif",
+]
