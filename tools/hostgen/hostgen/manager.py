@@ -292,6 +292,10 @@ def _pending(operation, class_name):
 # The member of the recording manager's answers that gives each result word.
 ANSWERS = {"bool": "m_answers.flag", "double": "m_answers.real", "text": "m_answers.text",
            "texts": "m_answers.texts", "embedded&": "m_answers.embedded", "window": "nullptr"}
+# The member that each out-value word takes from the answers.
+OUT_ANSWERS = {"text&": "m_answers.text", "bool&": "m_answers.flag",
+               "int16&": "static_cast<short>(m_answers.number)", "long&": "m_answers.number",
+               "float&": "static_cast<float>(m_answers.real)", "double&": "m_answers.real"}
 
 
 def recording_header(manager, header):
@@ -306,9 +310,8 @@ def recording_header(manager, header):
              "// Records every operation as one line; a hook run after the line may throw, as a",
              "// failing viewer does, or call back into the host.",
              f"class Recording{class_name} : public {class_name} {{", "  public:",
-             "    // What the operations give: every integer result the number, every double "
-             "result and",
-             "    // out-value the real.",
+             "    // What the operations give: every integer result and out-value the number,",
+             "    // every real one the real, every text one the text.",
              "    struct Answers {", "        bool flag = false;", "        long number = 0;",
              "        double real = 0.0;", "        yu::Symbol text;",
              "        std::vector<yu::Symbol> texts;",
@@ -325,7 +328,8 @@ def recording_header(manager, header):
                           [p.declaration(p.name in used) for p in operation.params], " override {")
         lines += cpp.wrap("Record", [f'"{operation.name}"', *[p.name for p in recorded]], ";",
                           cpp.INDENT * 2)
-        lines += [f"{cpp.INDENT * 2}{p.name} = m_answers.real;" for p in operation.params if p.out]
+        lines += [f"{cpp.INDENT * 2}{p.name} = {OUT_ANSWERS[p.word]};" for p in operation.params
+                  if p.out]
         if operation.result != "void":
             answer = ANSWERS.get(operation.result_word,
                                  f"static_cast<{operation.result}>(m_answers.number)")
