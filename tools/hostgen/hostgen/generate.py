@@ -73,8 +73,8 @@ def generated_files(table_paths, description_paths, source_root):
     function_tables = []
     for path in by_kind["functions"]:
         _needs(path, commands=found_commands, callbacks=found_callbacks)
-        table = functions.read_functions(path, shown[path], found_commands,
-                                         managers[found_commands.manager], source_root)
+        table = functions.read_functions(path, shown[path], found_commands, managers,
+                                         source_root)
         function_tables.append(table)
         files[f"src/{shown[path].with_suffix('')}.cpp"] = functions.wrappers_source(table)
     if found_callbacks is not None:

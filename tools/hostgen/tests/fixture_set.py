@@ -24,6 +24,7 @@ TABLES = [
     "session/servants/viewer_handler.events",
     "host/api/callbacks.api",
     "host/api/ctrl.api",
+    "host/api/pad.api",
     "host/facade/relays.forward",
     "host/facade/commands.commands",
 ]

@@ -17,6 +17,7 @@ CALLBACKS = "host/api/callbacks.api"
 RELAYS = "host/facade/relays.forward"
 MANAGER = "session/include/session/viewer_manager.table"
 PAD_MANAGER = "session/include/session/pad_manager.table"
+PAD = "host/api/pad.api"
 EVENTS = "session/servants/viewer_handler.events"
 VIEWER_IF = "interfaces/fix_viewer_if.iface"
 COMMANDS = "host/facade/commands.commands"
@@ -198,6 +199,17 @@ CASES = [
     ("second manager table of an interface", PAD_MANAGER, "interface fix::PadManager",
      "interface fix::Manager", f"{PAD_MANAGER}:2: a second manager table of fix::Manager"),
 
+    ("group out-value in a facade's function", FUNCTIONS, "handle, double*, double*",
+     "handle, long*, double* ", f"{FUNCTIONS}:14: only a manager's group passes a 'long*' on"),
+    ("group of no manager", PAD, "class fix::PadManager", "class fix::Pad",
+     f"{PAD}:4: the commands table is of lib::Control, and no manager table of the run is of "
+     "fix::Pad"),
+    ("group function of no operation", PAD, "| CountShown", "| CountNone ",
+     f"{PAD}:12: 'CountNone' is not an operation of fix::PadManager"),
+    ("group function with a fixed result", PAD, "| none       | handle, short                "
+     "          | Print", "| bool false | handle, short                          | Print -> true",
+     f"{PAD}:16: a manager's group calls its operation once and gives its result"),
+
     ("events tag off", EVENTS, "1 | 3 | OnSelect", "2 | 3 | OnSelect",
      f"{EVENTS}:9: tag 2 where tag 1 (Selected__IS) comes next"),
     ("events row missing", EVENTS, "2 | 2 | OnProgress\n", "",
@@ -235,9 +247,10 @@ CASES = [
     ("flat function twice", FUNCTIONS, "ctrlFindItemName ", "ctrlGetItemName  ",
      f"{FUNCTIONS}:13: ctrlGetItemName stands twice"),
     ("flat functions of another class", FUNCTIONS, "class lib::Control", "class lib::Other",
-     f"{FUNCTIONS}:2: the commands table is of lib::Control"),
-    ("unknown C parameter word", FUNCTIONS, "double*, double*", "double*, float*",
-     f"{FUNCTIONS}:14: 'float*' is not a C parameter word"),
+     f"{FUNCTIONS}:2: the commands table is of lib::Control, and no manager table of the run "
+     "is of lib::Other"),
+    ("unknown C parameter word", FUNCTIONS, "double*, double*", "double*, real*",
+     f"{FUNCTIONS}:14: 'real*' is not a C parameter word"),
     ("array of no count", FUNCTIONS, "texts[n], count n, int", "texts[m], count n, int",
      f"{FUNCTIONS}:19: 'm' is not a count parameter of the row"),
     ("count of no array", FUNCTIONS, "count n, texts[n] formats", "count n, text formats",
