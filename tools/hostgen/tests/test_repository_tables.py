@@ -34,6 +34,7 @@ EXPECTED = [
     "src/host/api/callbacks.cpp",
     "src/host/api/ctrl.cpp",
     "src/host/api/printing_callbacks.c",
+    "src/host/api/zd.cpp",
     "src/host/dll/libquarnif.def",
     "src/host/facade/commands.cpp",
     "src/host/facade/relays.cpp",
