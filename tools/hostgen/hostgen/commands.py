@@ -6,7 +6,7 @@ from dataclasses import dataclass
 from . import cpp
 from .manager import EMPTY_FITS
 from .relays import check_hand_file
-from .tables import IDENTIFIER, read_table
+from .tables import ClassTable, IDENTIFIER, read_table
 from .types import EMPTY_VALUES, WORDS, parse_params
 
 # A default of the guard: a C++ expression of the result type.
@@ -25,19 +25,8 @@ class Command:
 
 
 @dataclass
-class Commands:
-    table: object
-    owner: str
-    header: str
-    commands: list
-
-    @property
-    def class_name(self):
-        return self.owner.split("::")[-1]
-
-    @property
-    def namespace(self):
-        return self.owner.rpartition("::")[0]
+class Commands(ClassTable):
+    commands: list = None
 
 
 def read_commands(path, shown, manager, source_root):
