@@ -25,6 +25,7 @@ constexpr int kDrainMilliseconds = 200;
 // Peers admitted at once: with the wake event, the listener and the connections being admitted,
 // the I/O thread then waits on at most the 64 handles that a Windows wait takes.
 constexpr std::size_t kMaxPeers = 30;
+constexpr std::size_t kAcceptsPerTurn = 8;
 
 std::string ToHex(const std::vector<std::uint8_t>& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -360,7 +361,9 @@ std::int64_t ExchangeCore::CollectIoConnections(std::vector<yu::SmartPtr<Connect
 }
 
 void ExchangeCore::AcceptPending(std::vector<yu::SmartPtr<Connection>>& accepted) {
-    for (;;) {
+    // A few at a time, so that connections opened without end cannot keep the I/O thread from
+    // reading the ones it has.
+    while (accepted.size() < kAcceptsPerTurn) {
         Socket socket;
         {
             std::lock_guard<std::mutex> lock(m_lock);

@@ -68,7 +68,8 @@ class ExchangeCore {
     // (listener: its index), and the nearest admission deadline or -1.
     std::int64_t CollectIoConnections(std::vector<yu::SmartPtr<Connection>>& out, Poller& poller,
                                       std::size_t& listener);
-    // For the I/O thread: takes the pending connections into admission (accepted: the new ones).
+    // For the I/O thread: takes some pending connections into admission (accepted: the new
+    // ones).
     void AcceptPending(std::vector<yu::SmartPtr<Connection>>& accepted);
     void ExpireAdmissions(std::int64_t now);
     // Admission of a connection by its Hello frame; false refuses it.
