@@ -78,19 +78,39 @@ bool AwaitGone(yom::ManagedObject& context, const std::string& name) {
 }
 
 #ifdef __linux__
-// The memory that the process holds: what the program has allocated where a sanitizer's
-// allocator counts it (its quarantine and caches aside), else what is resident.
-std::int64_t HeldMiB() {
-#ifdef YOMTEST_ALLOCATOR_COUNTS
-    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes() >> 20);
-#else
+std::int64_t ResidentMiB() {
     std::ifstream statm("/proc/self/statm");
     std::int64_t size = 0;
     std::int64_t resident = 0;
     statm >> size >> resident;
     return resident * sysconf(_SC_PAGESIZE) >> 20;
+}
+
+// What the program has allocated, where a sanitizer's allocator counts it (its quarantine and
+// caches aside), else what is resident.
+std::int64_t HeldMiB() {
+#ifdef YOMTEST_ALLOCATOR_COUNTS
+    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes() >> 20);
+#else
+    return ResidentMiB();
 #endif
 }
+
+// The memory that the process holds beyond what it held when this was made.
+class MemoryGrowth {
+  public:
+    MemoryGrowth() : m_held(HeldMiB()), m_resident(ResidentMiB()) {}
+    std::int64_t Held() const { return HeldMiB() - m_held; }
+    // Both growths, as properties of the test.
+    void Record() const {
+        testing::Test::RecordProperty("held_mib", static_cast<int>(Held()));
+        testing::Test::RecordProperty("resident_mib", static_cast<int>(ResidentMiB() - m_resident));
+    }
+
+  private:
+    std::int64_t m_held;
+    std::int64_t m_resident;
+};
 
 std::size_t OpenDescriptors() {
     std::size_t count = 0;
@@ -218,7 +238,7 @@ TEST(HostilePeers, PeerThatNeverReadsLosesItsConnectionAndAllItHeld) {
     ASSERT_TRUE(hostile);
 #ifdef __linux__
     const std::size_t descriptors = OpenDescriptors();  // the peer's socket among them
-    const std::int64_t held = HeldMiB();
+    const MemoryGrowth memory;
 #endif
     int sent = 0;
     try {
@@ -232,12 +252,12 @@ TEST(HostilePeers, PeerThatNeverReadsLosesItsConnectionAndAllItHeld) {
     EXPECT_TRUE(AwaitGone(*host.root, name)) << "the peer's name outlived its connection";
 #ifdef __linux__
     auto deadline = Clock::now() + std::chrono::seconds(3);
-    while ((OpenDescriptors() >= descriptors || HeldMiB() > held + 64) && Clock::now() < deadline) {
+    while ((OpenDescriptors() >= descriptors || memory.Held() > 64) && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    RecordProperty("held_mib", static_cast<int>(HeldMiB() - held));
+    memory.Record();
     EXPECT_LT(OpenDescriptors(), descriptors) << "the peer's socket is still open";
-    EXPECT_LE(HeldMiB(), held + 64) << "MiB held before: " << held;
+    EXPECT_LE(memory.Held(), 64) << "MiB held after the connection closed";
 #endif
     EXPECT_EQ(raw.Finish(0), -1) << "the peer itself is still running";
 }
@@ -250,7 +270,7 @@ TEST_P(GreedyPeer, HoldsNoMoreThanItSent) {
     EnsureMainExchange();
     ThreadHost host;
 #ifdef __linux__
-    const std::int64_t held = HeldMiB();
+    const MemoryGrowth memory;
 #endif
     PeerProcess raw;
     std::string name = NewName(GetParam());
@@ -258,8 +278,8 @@ TEST_P(GreedyPeer, HoldsNoMoreThanItSent) {
     ASSERT_TRUE(AwaitPublished(*host.root, name));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 #ifdef __linux__
-    RecordProperty("held_mib", static_cast<int>(HeldMiB() - held));
-    EXPECT_LE(HeldMiB(), held + 64) << "MiB held before: " << held;
+    memory.Record();
+    EXPECT_LE(memory.Held(), 64) << "MiB held while the peer is connected";
 #endif
     PeerProcess good;
     yu::SmartPtr<yom::ManagedObject> echo = good.Start(*host.root, NewName("after-greed"));
