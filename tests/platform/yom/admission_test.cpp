@@ -1,7 +1,6 @@
 // Admission, malformed traffic, departing peers and shut-down.
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -72,14 +71,6 @@ TEST(AdmissionUnderLoad, LaunchedChildIsAdmittedPromptlyBesideIdleConnections) {
 
 // Linux lists a process's open descriptors, so the socket count is checked there.
 #ifdef __linux__
-std::size_t OpenDescriptors() {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        static_cast<void>(entry);
-        ++count;
-    }
-    return count;
-}
 
 // Starts a peer on each time-out and kills it on the next, from a thread in RunMessageLoop, which
 // between time-outs reads every open connection, also the peer's.

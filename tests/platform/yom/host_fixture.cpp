@@ -1,6 +1,7 @@
 #include "host_fixture.h"
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 
@@ -88,6 +89,17 @@ void EnsureMainExchange() {
         ASSERT_TRUE(yom::Exchange::ConfigureAsMainExchange(0));
     }
 }
+
+#ifdef __linux__
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        static_cast<void>(entry);
+        ++count;
+    }
+    return count;
+}
+#endif
 
 std::string PeerPath() {
     std::string self = testing::internal::GetArgvs().front();

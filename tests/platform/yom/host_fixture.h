@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,11 @@ class PeerProcess {
 // The "test::Echo" object that a peer published under name, once it has (null after 20 s).
 yu::SmartPtr<yom::ManagedObject> AwaitPublished(yom::ManagedObject& context,
                                                 const std::string& name);
+
+#ifdef __linux__
+// How many descriptors this process has open.
+std::size_t OpenDescriptors();
+#endif
 
 // Path of the peer executable, beside the test executable.
 std::string PeerPath();

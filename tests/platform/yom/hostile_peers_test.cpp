@@ -19,7 +19,6 @@
 #ifdef __linux__
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -112,14 +111,6 @@ class MemoryGrowth {
     std::int64_t m_resident;
 };
 
-std::size_t OpenDescriptors() {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        static_cast<void>(entry);
-        ++count;
-    }
-    return count;
-}
 #endif
 
 // A thread in RunMessageLoop of its own queue, which reads every open connection while it waits.
@@ -171,13 +162,27 @@ void PrintTo(const HugeReplyCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-class HugeReply : public ::testing::TestWithParam<HugeReplyCase> {};
+// The host's thread with its objects, and a raw peer process (raw_client.h).
+class HostilePeer : public ::testing::Test {
+  protected:
+    void SetUp() override { EnsureMainExchange(); }
+    // Starts the raw peer in a case that publishes an object, and returns its proxy.
+    yu::SmartPtr<yom::ManagedObject> LaunchRaw(const char* rawCase) {
+        name = NewName(rawCase);
+        return raw.Launch({"-raw", rawCase, "-name", name}) ? AwaitPublished(*host.root, name)
+                                                            : nullptr;
+    }
+
+    ThreadHost host;
+    PeerProcess raw;
+    std::string name;
+};
+
+class HugeReply : public HostilePeer, public ::testing::WithParamInterface<HugeReplyCase> {};
 
 // A reply of the largest frame cannot fit in the call's message: whichever thread reads it, the
 // connection closes, its call fails, and the host and its other peers go on.
 TEST_P(HugeReply, ClosesItsConnectionAndFailsOnlyItsCall) {
-    EnsureMainExchange();
-    ThreadHost host;
     PeerProcess good;
     yu::SmartPtr<yom::ManagedObject> echo = good.Start(*host.root, NewName("beside"));
     ASSERT_TRUE(echo);
@@ -185,10 +190,7 @@ TEST_P(HugeReply, ClosesItsConnectionAndFailsOnlyItsCall) {
     if (GetParam().loopThreadReads) {
         loop = std::make_unique<LoopThread>();
     }
-    PeerProcess raw;
-    std::string name = NewName("huge");
-    ASSERT_TRUE(raw.Launch({"-raw", GetParam().rawCase, "-name", name}));
-    yu::SmartPtr<yom::ManagedObject> hostile = AwaitPublished(*host.root, name);
+    yu::SmartPtr<yom::ManagedObject> hostile = LaunchRaw(GetParam().rawCase);
     ASSERT_TRUE(hostile);
     if (loop) {
         loop->Rescan();
@@ -208,13 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Readers, HugeReply,
 
 // The peer answers calls that the host has not sent yet (they wait behind output that the peer
 // does not read): no such answer may complete them.
-TEST(HostilePeers, RepliesToCallsNotYetSentAreIgnored) {
-    EnsureMainExchange();
-    ThreadHost host;
-    PeerProcess raw;
-    std::string name = NewName("early");
-    ASSERT_TRUE(raw.Launch({"-raw", "early-replies", "-name", name}));
-    yu::SmartPtr<yom::ManagedObject> hostile = AwaitPublished(*host.root, name);
+TEST_F(HostilePeer, RepliesToCallsNotYetSentAreIgnored) {
+    yu::SmartPtr<yom::ManagedObject> hostile = LaunchRaw("early-replies");
     ASSERT_TRUE(hostile);
     yom::ErrorKind kind = yom::ErrorKind::Misuse;
     EXPECT_EQ(CallError(*hostile, kind), "answered") << "the first call is answered as sent";
@@ -228,13 +225,8 @@ TEST(HostilePeers, RepliesToCallsNotYetSentAreIgnored) {
 
 // A peer that reads nothing: once its output reaches the limit its connection closes, and what
 // it held (buffers, descriptor, names) goes at once, while the peer is still there.
-TEST(HostilePeers, PeerThatNeverReadsLosesItsConnectionAndAllItHeld) {
-    EnsureMainExchange();
-    ThreadHost host;
-    PeerProcess raw;
-    std::string name = NewName("deaf");
-    ASSERT_TRUE(raw.Launch({"-raw", "never-reads", "-name", name}));
-    yu::SmartPtr<yom::ManagedObject> hostile = AwaitPublished(*host.root, name);
+TEST_F(HostilePeer, PeerThatNeverReadsLosesItsConnectionAndAllItHeld) {
+    yu::SmartPtr<yom::ManagedObject> hostile = LaunchRaw("never-reads");
     ASSERT_TRUE(hostile);
 #ifdef __linux__
     const std::size_t descriptors = OpenDescriptors();  // the peer's socket among them
@@ -262,20 +254,15 @@ TEST(HostilePeers, PeerThatNeverReadsLosesItsConnectionAndAllItHeld) {
     EXPECT_EQ(raw.Finish(0), -1) << "the peer itself is still running";
 }
 
-class GreedyPeer : public ::testing::TestWithParam<const char*> {};
+class GreedyPeer : public HostilePeer, public ::testing::WithParamInterface<const char*> {};
 
 // Frame headers that announce large bodies, and selector tables of interfaces that the host does
 // not know, cost the host no more memory than the bytes that actually arrive.
 TEST_P(GreedyPeer, HoldsNoMoreThanItSent) {
-    EnsureMainExchange();
-    ThreadHost host;
 #ifdef __linux__
     const MemoryGrowth memory;
 #endif
-    PeerProcess raw;
-    std::string name = NewName(GetParam());
-    ASSERT_TRUE(raw.Launch({"-raw", GetParam(), "-name", name}));
-    ASSERT_TRUE(AwaitPublished(*host.root, name));
+    ASSERT_TRUE(LaunchRaw(GetParam()));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 #ifdef __linux__
     memory.Record();
@@ -296,13 +283,10 @@ INSTANTIATE_TEST_SUITE_P(Floods, GreedyPeer, ::testing::Values("header-flood", "
 
 // A name belongs to the exchange that published it: another peer, or the host itself, cannot
 // take it over, and its holder keeps it once the other has gone.
-TEST(HostilePeers, NamesBelongToTheirFirstPublisher) {
-    EnsureMainExchange();
-    ThreadHost host;
+TEST_F(HostilePeer, NamesBelongToTheirFirstPublisher) {
     PeerProcess good;
-    std::string name = NewName("held");
+    name = NewName("held");
     ASSERT_TRUE(good.Start(*host.root, name));
-    PeerProcess raw;
     EXPECT_EQ(raw.RunRaw("hijack", name), 0) << "the directory gave the name to the hijacker";
     EXPECT_THROW(yom::Directory::Instance().RegisterDistinguishedObject(kEchoInterface, name,
                                                                         host.callback.get()),

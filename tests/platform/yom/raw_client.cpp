@@ -83,23 +83,6 @@ bool NextCall(RawConnection& connection, CallHeader& call) {
     return false;
 }
 
-bool SendAll(Socket& socket, const std::uint8_t* bytes, std::size_t size) {
-    Poller poller;
-    for (std::size_t done = 0; done < size;) {
-        long sent = socket.Send(bytes + done, size - done);
-        if (sent < 0) {
-            return false;
-        }
-        if (sent == 0) {
-            poller.Clear();
-            poller.Add(socket, true);
-            poller.Wait(100);
-        }
-        done += static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
 void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

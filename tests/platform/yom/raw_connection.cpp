@@ -49,22 +49,25 @@ Socket Connect(const std::string& port) {
 
 RawConnection::RawConnection(const std::string& port) : m_socket(Connect(port)), m_exchangeId(0) {}
 
-bool RawConnection::Send(const Bytes& bytes) {
-    std::size_t done = 0;
+bool SendAll(Socket& socket, const std::uint8_t* bytes, std::size_t size) {
     Poller poller;
-    while (done < bytes.size()) {
-        long sent = m_socket.Send(bytes.data() + done, bytes.size() - done);
+    for (std::size_t done = 0; done < size;) {
+        long sent = socket.Send(bytes + done, size - done);
         if (sent < 0) {
             return false;
         }
         if (sent == 0) {
             poller.Clear();
-            poller.Add(m_socket, true);
+            poller.Add(socket, true);
             poller.Wait(100);
         }
         done += static_cast<std::size_t>(sent);
     }
     return true;
+}
+
+bool RawConnection::Send(const Bytes& bytes) {
+    return SendAll(m_socket, bytes.data(), bytes.size());
 }
 
 bool RawConnection::Admit() {

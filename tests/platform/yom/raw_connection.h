@@ -46,6 +46,9 @@ class RawConnection {
     std::uint32_t m_exchangeId;
 };
 
+// Sends every byte on socket, waiting while it is full; false once the connection ended.
+bool SendAll(yom::detail::Socket& socket, const std::uint8_t* bytes, std::size_t size);
+
 // Frames and values as the wire carries them.
 Bytes Frame(const Bytes& body);
 Bytes HelloFrame(const Bytes& secret);
