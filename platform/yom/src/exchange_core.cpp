@@ -234,7 +234,7 @@ void ExchangeCore::Shutdown() {
             m_io.Retire(connection);
         }
     }
-    m_io.ReleaseRetired();
+    m_io.LetRetiredGo();
     ThreadContext::FailCalls(nullptr, ErrorKind::NotActive, true);
     CloseEndpoint(endpoint);
     m_exchangeId.store(0);

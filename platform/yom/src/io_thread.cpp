@@ -58,6 +58,15 @@ void IoThread::ReleaseRetired() {
     }
 }
 
+void IoThread::LetRetiredGo() {
+    ReleaseRetired();
+    std::vector<yu::SmartPtr<Connection>> rest;
+    {
+        std::lock_guard<std::mutex> lock(m_retiredLock);
+        rest.swap(m_retired);
+    }
+}
+
 void IoThread::Loop() {
     FrameRouter& router = ThreadContext::Current().Router();
     Poller poller;

@@ -34,6 +34,9 @@ class IoThread {
     void Retire(yu::SmartPtr<Connection> connection);
     // Releases the transport of the retired connections that no thread reads now.
     void ReleaseRetired();
+    // With the thread stopped: releases what it can and leaves the rest to close with the last
+    // reference to it.
+    void LetRetiredGo();
 
   private:
     void Loop();
