@@ -237,9 +237,15 @@ int RunTableFlood(const std::string& port, const std::string& name) {
     if (!connection->Valid() || !connection->Admit()) {
         return 2;
     }
-    const std::vector<std::string> selectors{std::string(1 << 20, 's')};
+    // One frame, sent under each interface name in turn ("flood::Interface000" and on).
+    const std::string stem = "flood::Interface";
+    Bytes table = TableFrame(stem + "000", {std::string(1 << 20, 's')});
+    const std::size_t digits = frame::kLengthSize + 1 + 5 + stem.size();
     for (int i = 0; i < kTables; ++i) {
-        if (!connection->Send(TableFrame("flood::Interface" + std::to_string(i), selectors))) {
+        table[digits] = static_cast<std::uint8_t>('0' + i / 100);
+        table[digits + 1] = static_cast<std::uint8_t>('0' + i / 10 % 10);
+        table[digits + 2] = static_cast<std::uint8_t>('0' + i % 10);
+        if (!connection->Send(table)) {
             return 2;
         }
     }
