@@ -2,6 +2,11 @@
 
 set(QUARN_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
     -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Generated code declares a template struct and instantiates it as a class: only the Microsoft
+  # ABI, which no target of the tree uses, tells the two apart.
+  list(APPEND QUARN_WARNING_FLAGS -Wno-mismatched-tags)
+endif()
 if(QUARN_WARNINGS_AS_ERRORS)
   list(APPEND QUARN_WARNING_FLAGS -Werror)
 endif()
@@ -9,6 +14,10 @@ endif()
 if(QUARN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(QUARN_FUZZ)
+  # Every library gets libFuzzer's coverage; only the fuzz targets link its driver.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 if(QUARN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kReadBudget = 4 * kReadChunk;
+constexpr std::size_t kMaxFrame = frame::kLengthSize + frame::kMaxBody;
 constexpr std::size_t kFlushThreshold = 64 * 1024;
 constexpr std::size_t kMaxPendingOutput = 256u << 20;
 // Gathering pauses of the I/O thread that a flush waits for while writers go on writing.
@@ -34,8 +36,10 @@ Connection::Connection(Socket socket, std::uint32_t host, State state, WakeEvent
       m_inEnd(0),
       m_unfinished(false),
       m_out(2 * kFlushThreshold),
+      m_written(0),
       m_sending(2 * kFlushThreshold),
       m_sendingStart(0),
+      m_sent(0),
       m_flushRequested(false),
       m_socketFull(false),
       m_writes(0),
@@ -64,8 +68,10 @@ void Connection::Release(const void* holder) noexcept {
         return;
     }
     m_reader.store(nullptr, std::memory_order_seq_cst);
-    // The I/O thread reads on: it waits for this claim, or must finish what a handler left.
-    if (m_ioExcluded.exchange(false, std::memory_order_seq_cst) || Unfinished()) {
+    // The I/O thread reads on: it waits for this claim, must finish what a handler left, or
+    // releases the transport of the closed connection.
+    if (m_ioExcluded.exchange(false, std::memory_order_seq_cst) || Unfinished() ||
+        GetState() == State::Closed) {
         m_ioWake.Signal();
     }
 }
@@ -92,13 +98,7 @@ bool Connection::ReadFrames(FrameHandler& handler) {
     // work (time-outs, other connections, the end of its wait).
     for (std::size_t read = 0; read < kReadBudget;) {
         if (m_inEnd == m_in.size()) {
-            if (m_inStart > 0) {
-                std::memmove(m_in.data(), m_in.data() + m_inStart, m_inEnd - m_inStart);
-                m_inEnd -= m_inStart;
-                m_inStart = 0;
-            } else {
-                m_in.resize(m_in.size() * 2);
-            }
+            GrowInput();
         }
         std::size_t room = m_in.size() - m_inEnd;
         long received = m_socket.Receive(m_in.data() + m_inEnd, room);
@@ -106,7 +106,7 @@ bool Connection::ReadFrames(FrameHandler& handler) {
             return false;
         }
         if (received == 0) {
-            return true;
+            break;
         }
         m_inEnd += static_cast<std::size_t>(received);
         read += static_cast<std::size_t>(received);
@@ -114,10 +114,26 @@ bool Connection::ReadFrames(FrameHandler& handler) {
             return false;
         }
         if (static_cast<std::size_t>(received) < room) {
-            return true;
+            break;
         }
     }
+    if (m_inStart == m_inEnd && m_in.size() > kReadBudget) {
+        std::vector<std::uint8_t>(kReadChunk).swap(m_in);  // the large frames have been read
+        m_inStart = m_inEnd = 0;
+    }
     return true;
+}
+
+// The input grows with the bytes that arrive, never ahead of them by a frame's declared length:
+// twice over at most, up to the largest frame.
+void Connection::GrowInput() {
+    if (m_inStart > 0) {
+        std::memmove(m_in.data(), m_in.data() + m_inStart, m_inEnd - m_inStart);
+        m_inEnd -= m_inStart;
+        m_inStart = 0;
+    } else {
+        m_in.resize(std::min(2 * m_in.size(), kMaxFrame));
+    }
 }
 
 bool Connection::ParseFrames(FrameHandler& handler) {
@@ -146,14 +162,6 @@ bool Connection::HandFrames(FrameHandler& handler) {
         }
         std::size_t whole = frame::kLengthSize + length;
         if (m_inEnd - m_inStart < whole) {
-            if (m_in.size() - m_inStart < whole) {
-                std::memmove(m_in.data(), m_in.data() + m_inStart, m_inEnd - m_inStart);
-                m_inEnd -= m_inStart;
-                m_inStart = 0;
-                if (m_in.size() < whole) {
-                    m_in.resize(whole);
-                }
-            }
             return true;
         }
         const std::uint8_t* body = m_in.data() + m_inStart;
@@ -169,18 +177,28 @@ bool Connection::HandFrames(FrameHandler& handler) {
 }
 
 std::uint8_t* Connection::BeginFrame(std::size_t bodySize) {
-    std::uint8_t* at = m_out.Append(frame::kLengthSize + bodySize);
+    if (m_failed.load() || GetState() == State::Closed) {
+        return nullptr;
+    }
+    std::size_t size = frame::kLengthSize + bodySize;
+    if (m_out.Size() + size > kMaxPendingOutput) {
+        m_failed.store(true);
+        return nullptr;
+    }
+    std::uint8_t* at = m_out.Append(size);
+    m_written += size;
     wire::Put32(at, static_cast<std::uint32_t>(bodySize));
     return at + frame::kLengthSize;
 }
 
 bool Connection::WriteCall(std::uint32_t target, const Message& message, std::uint32_t callId,
-                           std::uint32_t replyContext, bool flushNow) {
+                           std::uint32_t replyContext, bool flushNow,
+                           std::atomic<std::uint64_t>* frameEnd) {
     std::unique_lock<SpinMutex> lock(m_writeLock);
-    if (m_failed.load() || GetState() == State::Closed) {
+    std::uint8_t* out = BeginFrame(frame::kCallHeader + message.Size());
+    if (out == nullptr) {
         return false;
     }
-    std::uint8_t* out = BeginFrame(frame::kCallHeader + message.Size());
     out[0] = frame::kCall;
     wire::Put32(out + 1, target);
     wire::Put16(out + 5, message.GetMethodTableIndex());
@@ -191,16 +209,19 @@ bool Connection::WriteCall(std::uint32_t target, const Message& message, std::ui
     if (message.Size() != 0) {
         std::memcpy(out + frame::kCallHeader, message.Data(), message.Size());
     }
+    if (frameEnd != nullptr) {
+        frameEnd->store(m_written, std::memory_order_release);
+    }
     return FinishWrite(lock, flushNow);
 }
 
 bool Connection::WriteReply(std::uint32_t callId, std::uint32_t replyContext, MessageStatus status,
                             const std::uint8_t* values, std::size_t size) {
     std::unique_lock<SpinMutex> lock(m_writeLock);
-    if (m_failed.load() || GetState() == State::Closed) {
+    std::uint8_t* out = BeginFrame(frame::kReplyHeader + size);
+    if (out == nullptr) {
         return false;
     }
-    std::uint8_t* out = BeginFrame(frame::kReplyHeader + size);
     out[0] = frame::kReply;
     wire::Put32(out + 1, callId);
     wire::Put32(out + 5, replyContext);
@@ -213,20 +234,17 @@ bool Connection::WriteReply(std::uint32_t callId, std::uint32_t replyContext, Me
 
 bool Connection::WriteFrame(const std::uint8_t* body, std::size_t size, bool flushNow) {
     std::unique_lock<SpinMutex> lock(m_writeLock);
-    if (m_failed.load() || GetState() == State::Closed) {
+    std::uint8_t* out = BeginFrame(size);
+    if (out == nullptr) {
         return false;
     }
-    std::memcpy(BeginFrame(size), body, size);
+    std::memcpy(out, body, size);
     return FinishWrite(lock, flushNow);
 }
 
 bool Connection::FinishWrite(std::unique_lock<SpinMutex>& lock, bool flushNow) {
     m_writes.store(m_writes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     std::size_t pending = m_out.Size();
-    if (pending > kMaxPendingOutput) {
-        m_failed.store(true);
-        return false;
-    }
     // While the socket is full, its readiness (watched by the reader or the I/O thread) drives
     // the sending, not every write.
     if (flushNow || (pending >= kFlushThreshold && !m_socketFull.load(std::memory_order_relaxed))) {
@@ -249,6 +267,9 @@ void Connection::Drain(int limitMs) {
 
 bool Connection::Flush() {
     std::lock_guard<std::mutex> sending(m_sendLock);
+    if (GetState() == State::Closed) {
+        return false;  // the output is dropped and the socket may be released
+    }
     for (;;) {
         if (m_sendingStart == m_sending.Size()) {
             m_sending.Clear();
@@ -283,7 +304,18 @@ bool Connection::SendSome() {
         return false;
     }
     m_sendingStart += static_cast<std::size_t>(sent);
+    m_sent.store(m_sent.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(sent),
+                 std::memory_order_release);
     return true;
+}
+
+bool Connection::HasSent(std::uint64_t end) {
+    if (m_sent.load(std::memory_order_acquire) >= end) {
+        return true;
+    }
+    // A flusher may be between the send and its count.
+    std::lock_guard<std::mutex> sending(m_sendLock);
+    return m_sent.load(std::memory_order_acquire) >= end;
 }
 
 bool Connection::TakeFlushRequest() noexcept {
@@ -316,9 +348,33 @@ bool Connection::MarkAnnounced(const std::string& interfaceName) {
     return m_announced.insert(interfaceName).second;
 }
 
-void Connection::Close() noexcept {
-    m_state.store(State::Closed, std::memory_order_release);
+bool Connection::Close() noexcept {
+    if (m_state.exchange(State::Closed, std::memory_order_acq_rel) == State::Closed) {
+        return false;
+    }
     m_socket.Disconnect();
+    ByteBuffer sending(0);
+    ByteBuffer out(0);
+    {
+        std::lock_guard<std::mutex> flushing(m_sendLock);
+        std::lock_guard<SpinMutex> writing(m_writeLock);
+        m_sending.Swap(sending);
+        m_out.Swap(out);
+        m_sendingStart = 0;
+    }
+    std::map<std::string, std::map<std::string, std::uint16_t>> tables;
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        m_peerTables.swap(tables);
+    }
+    return true;
+}
+
+void Connection::ReleaseTransport() noexcept {
+    std::lock_guard<std::mutex> flushing(m_sendLock);
+    m_socket.Close();
+    std::vector<std::uint8_t>().swap(m_in);
+    m_inStart = m_inEnd = 0;
 }
 
 }  // namespace yom::detail

@@ -64,9 +64,12 @@ class Connection : public yu::RefCounted {
     // should call ReadFrames without waiting for the socket.
     bool Unfinished() const noexcept { return m_unfinished.load(std::memory_order_acquire); }
 
-    // Writing. False when the connection is closed.
+    // Writing. False when the connection is closed or failed: its socket failed, or its peer
+    // left more than kMaxPendingOutput bytes unread; the writer then closes it.
+    // frameEnd (when given) receives the output position at the end of the call's frame before
+    // any of it can be sent: HasSent(frameEnd) tells once the socket has taken the whole call.
     bool WriteCall(std::uint32_t target, const Message& message, std::uint32_t callId,
-                   std::uint32_t replyContext, bool flushNow);
+                   std::uint32_t replyContext, bool flushNow, std::atomic<std::uint64_t>* frameEnd);
     bool WriteReply(std::uint32_t callId, std::uint32_t replyContext, MessageStatus status,
                     const std::uint8_t* values, std::size_t size);
     // A complete frame body (its length is added here).
@@ -77,6 +80,8 @@ class Connection : public yu::RefCounted {
     void Drain(int limitMs);
     // True while the socket did not take all that a flush took for sending.
     bool HasUnsentOutput() const noexcept { return m_socketFull.load(std::memory_order_acquire); }
+    // True once the socket has taken every byte written before the output position end.
+    bool HasSent(std::uint64_t end);
     // For the I/O thread, around its pause for gathering one-way calls: BeginGather notes the
     // writes so far; TakeFlushRequest then takes the request for a deferred flush, unless
     // writers went on writing meanwhile: they flush themselves as their output fills, so the
@@ -85,17 +90,25 @@ class Connection : public yu::RefCounted {
     void BeginGather() noexcept { m_writesSeen = m_writes.load(std::memory_order_relaxed); }
     bool TakeFlushRequest() noexcept;
 
-    // Selector tables that the peer announced, by interface name.
+    // Selector tables that the peer announced, by interface name (only those of interfaces that
+    // this process knows are kept, so that they are bounded).
     void StoreTable(const std::string& interfaceName, std::map<std::string, std::uint16_t> table);
     bool CopyTable(const std::string& interfaceName, std::map<std::string, std::uint16_t>& out);
     // True the first time an interface is announced to the peer on this connection.
     bool MarkAnnounced(const std::string& interfaceName);
 
-    // Marks the connection closed and stops its traffic, so that every waiter wakes.
-    void Close() noexcept;
+    // Marks the connection closed, stops its traffic so that every waiter wakes, and drops its
+    // output and tables. True for the call that closed it.
+    bool Close() noexcept;
+    // Once closed, and with the claim held, so that no thread reads it or waits on its socket:
+    // closes the socket and drops the input.
+    void ReleaseTransport() noexcept;
 
   private:
+    // Room for a frame with a body of bodySize at the end of the output; null when it would
+    // pass the limit of pending output.
     std::uint8_t* BeginFrame(std::size_t bodySize);
+    void GrowInput();
     bool FinishWrite(std::unique_lock<SpinMutex>& lock, bool flushNow);
     bool SendSome();
     bool ParseFrames(FrameHandler& handler);
@@ -117,12 +130,15 @@ class Connection : public yu::RefCounted {
     std::atomic<bool> m_unfinished;
 
     // Writers append to m_out under m_writeLock; one flusher at a time (m_sendLock) takes the
-    // bytes out and sends them without holding m_writeLock.
+    // bytes out and sends them without holding m_writeLock. Output positions count every byte
+    // written: m_written under m_writeLock, m_sent (what the socket took) under m_sendLock.
     SpinMutex m_writeLock;
     ByteBuffer m_out;
+    std::uint64_t m_written;
     std::mutex m_sendLock;
     ByteBuffer m_sending;
     std::size_t m_sendingStart;
+    std::atomic<std::uint64_t> m_sent;
     std::atomic<bool> m_flushRequested;
     std::atomic<bool> m_socketFull;       // the last send left bytes behind
     std::atomic<std::uint32_t> m_writes;  // frames written (under m_writeLock)

@@ -33,7 +33,10 @@ void Directory::RegisterDistinguishedObject(const yu::Symbol& className,
     handle.object = object->GetObjectId();
     handle.interfaceName = object->GetBaseClass(0);
     if (core.IsMain()) {
-        core.Publish(className, objectName, handle);
+        if (!core.Publish(className, objectName, handle)) {
+            throw Error(ErrorKind::Misuse, "the name " + objectName.str() +
+                                               " belongs to another exchange, or is too long");
+        }
         return;
     }
     yu::SmartPtr<detail::Connection> main =
@@ -46,7 +49,7 @@ void Directory::RegisterDistinguishedObject(const yu::Symbol& className,
     detail::codec::PutString(*message, className.safe_c_str(), className.length());
     detail::codec::PutString(*message, objectName.safe_c_str(), objectName.length());
     detail::WriteHandle(*message, handle);
-    if (!core.SendCall(*main, detail::frame::kExchangeObject, *message, 0, 0, true)) {
+    if (!core.SendCall(*main, detail::frame::kExchangeObject, *message, 0, 0, true, nullptr)) {
         throw Error(ErrorKind::ConnectionLost, "the main exchange is gone");
     }
 }

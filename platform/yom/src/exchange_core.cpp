@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "factory_lookup.h"
 #include "frame_router.h"
+#include "managed_access.h"
+#include "message_access.h"
+#include "method_tables.h"
 #include "now_ms.h"
 #include "poller.h"
 #include "thread_context.h"
+#include "value_codec.h"
 #include "wire.h"
 #include "yom/error.h"
+#include "yom/proxy_object.h"
 
 namespace yom::detail {
 namespace {
@@ -16,6 +22,10 @@ namespace {
 constexpr int kWelcomeWaitMs = 10000;
 // How long a shutdown waits for a full socket to take the calls written before it.
 constexpr int kDrainMilliseconds = 200;
+// Peers admitted at once: with the wake event, the listener and the connections being admitted,
+// the I/O thread then waits on at most the 64 handles that a Windows wait takes.
+constexpr std::size_t kMaxPeers = 30;
+constexpr std::size_t kAcceptsPerTurn = 8;
 
 std::string ToHex(const std::vector<std::uint8_t>& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -92,11 +102,36 @@ void ReceiveExactly(Socket& socket, std::uint8_t* data, std::size_t size, std::i
     }
 }
 
+bool SecretsEqual(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) noexcept {
+    std::uint8_t difference = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
+    }
+    return difference == 0;
+}
+
+std::atomic<bool> g_processEnding{false};
+
+// Shuts the exchange down when the library's static objects go: at process exit, or when the
+// library is unloaded.
+struct ShutdownAtExit {
+    ~ShutdownAtExit() {
+        if (!g_processEnding.load()) {
+            ExchangeCore::Instance().Shutdown();
+        }
+    }
+};
+
 }  // namespace
 
 ExchangeCore& ExchangeCore::Instance() {
-    static ExchangeCore core;
-    return core;
+    static ExchangeCore* const core = new ExchangeCore();
+    static ShutdownAtExit shutdown;
+    return *core;
+}
+
+void ExchangeCore::NoteProcessEnding() noexcept {
+    g_processEnding.store(true);
 }
 
 ExchangeCore::ExchangeCore()
@@ -107,17 +142,13 @@ ExchangeCore::ExchangeCore()
       m_generation(0),
       m_nextPeerId(frame::kMainExchangeId + 1),
       m_nextObjectId(1),
-      m_ioStop(false) {}
-
-ExchangeCore::~ExchangeCore() {
-    Shutdown();
-}
+      m_io(*this) {}
 
 bool ExchangeCore::ConfigureAsMain() {
     if (m_active.load()) {
         return false;
     }
-    StopIo();
+    m_io.Stop();
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_active.load()) {
         return false;
@@ -135,7 +166,7 @@ bool ExchangeCore::ConfigureAsMain() {
     m_nextPeerId = frame::kMainExchangeId + 1;
     m_active.store(true);
     ++m_generation;
-    StartIo();
+    m_io.Start();
     return true;
 }
 
@@ -143,7 +174,7 @@ void ExchangeCore::ConnectToMain(const std::string& port, const std::string& sec
     if (m_active.load()) {
         throw Error(ErrorKind::Misuse, "the exchange is already active");
     }
-    StopIo();
+    m_io.Stop();
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_active.load()) {
         throw Error(ErrorKind::Misuse, "the exchange is already active");
@@ -165,14 +196,14 @@ void ExchangeCore::ConnectToMain(const std::string& port, const std::string& sec
         throw Error(ErrorKind::Transport, "the exchange answered with something else");
     }
     yu::SmartPtr<Connection> connection(
-        new Connection(std::move(socket), NextHost(), Connection::State::Open, m_ioWake));
+        new Connection(std::move(socket), NextHost(), Connection::State::Open, IoWake()));
     connection->SetPeerExchange(wire::Get32(welcome + 9));
     m_byExchange[connection->PeerExchange()] = connection;
     m_exchangeId.store(wire::Get32(welcome + 5));
     m_isMain = false;
     m_active.store(true);
     ++m_generation;
-    StartIo();
+    m_io.Start();
 }
 
 void ExchangeCore::Shutdown() {
@@ -184,26 +215,26 @@ void ExchangeCore::Shutdown() {
         for (auto& entry : m_byExchange) {
             connections.push_back(entry.second);
         }
-        for (auto& entry : m_admitting) {
-            connections.push_back(entry.first);
-        }
+        m_admissions.TakeAll(connections);
         m_byExchange.clear();
-        m_admitting.clear();
-        m_directory.clear();
         std::fill(m_secret.begin(), m_secret.end(), 0);
         m_secret.clear();
         endpoint = std::move(m_endpoint);
         m_endpoint = Endpoint();
         ++m_generation;
     }
+    m_directory.Clear();
     // Pending calls fail as shut down before their connections close; a waiter that saw the
     // close first would report a lost peer. The second pass takes calls begun meanwhile.
     ThreadContext::FailCalls(nullptr, ErrorKind::NotActive, true);
-    StopIo();
+    m_io.Stop();
     for (auto& connection : connections) {
         connection->Drain(kDrainMilliseconds);  // one-way calls written before the shutdown
-        connection->Close();
+        if (connection->Close()) {
+            m_io.Retire(connection);
+        }
     }
+    m_io.LetRetiredGo();
     ThreadContext::FailCalls(nullptr, ErrorKind::NotActive, true);
     CloseEndpoint(endpoint);
     m_exchangeId.store(0);
@@ -271,7 +302,7 @@ void ExchangeCore::OpenConnections(std::vector<yu::SmartPtr<Connection>>& out) {
 }
 
 void ExchangeCore::CloseConnection(Connection& connection) {
-    connection.Close();
+    bool closing = connection.Close();
     bool lostMain = false;
     yu::SmartPtr<Connection> keep(&connection);
     {
@@ -284,19 +315,14 @@ void ExchangeCore::CloseConnection(Connection& connection) {
                 m_active.store(false);
             }
         }
-        m_admitting.erase(
-            std::remove_if(m_admitting.begin(), m_admitting.end(),
-                           [&](const auto& entry) { return entry.first.get() == &connection; }),
-            m_admitting.end());
-        for (auto it = m_directory.begin(); it != m_directory.end();) {
-            if (connection.PeerExchange() != 0 &&
-                it->second.exchange == connection.PeerExchange()) {
-                it = m_directory.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        m_admissions.Remove(connection);
         ++m_generation;
+    }
+    if (connection.PeerExchange() != 0) {
+        m_directory.Withdraw(connection.PeerExchange());
+    }
+    if (closing) {
+        m_io.Retire(keep);
     }
     ThreadContext::FailCalls(&connection, ErrorKind::ConnectionLost, lostMain);
 }
@@ -320,21 +346,232 @@ void ExchangeCore::Read(Connection& connection, FrameRouter& router) {
     }
 }
 
-void ExchangeCore::Publish(const yu::Symbol& className, const yu::Symbol& objectName,
-                           const HandleValue& handle) {
+std::int64_t ExchangeCore::CollectIoConnections(std::vector<yu::SmartPtr<Connection>>& out,
+                                                Poller& poller, std::size_t& listener) {
+    out.clear();
     std::lock_guard<std::mutex> lock(m_lock);
-    m_directory[{className.str(), objectName.str()}] = handle;
+    for (auto& entry : m_byExchange) {
+        out.push_back(entry.second);
+    }
+    m_admissions.AppendTo(out);
+    if (m_isMain && m_endpoint.listener.Valid()) {
+        listener = poller.Add(m_endpoint.listener, false);
+    }
+    return m_admissions.NearestDeadline();
+}
+
+void ExchangeCore::AcceptPending(std::vector<yu::SmartPtr<Connection>>& accepted) {
+    // A few at a time, so that connections opened without end cannot keep the I/O thread from
+    // reading the ones it has.
+    while (accepted.size() < kAcceptsPerTurn) {
+        Socket socket;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (!m_endpoint.listener.Valid()) {
+                return;
+            }
+            socket = Accept(m_endpoint.listener);
+        }
+        if (!socket.Valid()) {
+            return;
+        }
+        if (!PeerIsSameUser(socket)) {
+            continue;
+        }
+        yu::SmartPtr<Connection> connection(
+            new Connection(std::move(socket), NextHost(), Connection::State::Admitting, IoWake()));
+        yu::SmartPtr<Connection> pushedOut;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            pushedOut = m_admissions.Add(connection, NowMs());
+        }
+        accepted.push_back(connection);
+        if (pushedOut) {
+            CloseConnection(*pushedOut);
+        }
+    }
+}
+
+void ExchangeCore::ExpireAdmissions(std::int64_t now) {
+    std::vector<yu::SmartPtr<Connection>> expired;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_admissions.TakeExpired(now, expired);
+    }
+    for (auto& connection : expired) {
+        CloseConnection(*connection);
+    }
+}
+
+bool ExchangeCore::Admit(Connection& connection, const std::uint8_t* body, std::size_t size) {
+    if (body[0] != frame::kHello || size != frame::kHelloBody ||
+        wire::Get16(body + 1) != frame::kVersion) {
+        return false;
+    }
+    std::uint32_t id;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_active.load() || m_secret.size() != frame::kSecretSize ||
+            !SecretsEqual(body + 3, m_secret.data(), frame::kSecretSize) ||
+            m_byExchange.size() >= kMaxPeers) {
+            return false;
+        }
+        id = m_nextPeerId++;
+        connection.SetPeerExchange(id);
+        connection.SetOpen();
+        m_byExchange[id] = yu::SmartPtr<Connection>(&connection);
+        m_admissions.Remove(connection);
+        ++m_generation;
+    }
+    std::uint8_t welcome[frame::kWelcomeBody];
+    welcome[0] = frame::kWelcome;
+    wire::Put32(welcome + 1, id);
+    wire::Put32(welcome + 5, m_exchangeId.load());
+    return connection.WriteFrame(welcome, sizeof(welcome), true);
+}
+
+// A peer publishes its distinguished objects with the main exchange and looks up those of others.
+void ExchangeCore::OnServiceCall(Connection& connection, std::uint16_t service,
+                                 std::uint32_t callId, std::uint32_t replyContext,
+                                 const std::uint8_t* values, std::size_t size) {
+    std::size_t position = 0;
+    const char* text;
+    std::size_t length;
+    yu::Symbol className;
+    yu::Symbol objectName;
+    bool named = codec::GetString(values, size, position, text, length);
+    if (named) {
+        className = yu::Symbol(text, length);
+        named = codec::GetString(values, size, position, text, length);
+        objectName = yu::Symbol(text, length);
+    }
+    if (service == frame::kPublish && named && m_isMain) {
+        HandleValue handle;
+        if (ReadHandle(values, size, position, handle) &&
+            handle.exchange == connection.PeerExchange()) {
+            Publish(className, objectName, handle);
+        }
+    }
+    if (callId == 0) {
+        return;
+    }
+    if (service != frame::kLookup || !named || !m_isMain) {
+        SendReply(connection, callId, replyContext, MessageStatus::NoSuchObject, nullptr, 0);
+        return;
+    }
+    HandleValue found;
+    Lookup(className, objectName, found);
+    MessagePtr reply(new Message());
+    WriteHandle(*reply, found);
+    SendReply(connection, callId, replyContext, MessageStatus::Normal, reply->Data(),
+              reply->Size());
+}
+
+bool ExchangeCore::SendCall(Connection& connection, std::uint32_t target, const Message& message,
+                            std::uint32_t callId, std::uint32_t replyContext, bool flushNow,
+                            std::atomic<std::uint64_t>* frameEnd) {
+    if (MessageAccess::HasHandles(message)) {
+        AnnounceTables(connection, message.Data(), message.Size());
+    }
+    if (!connection.WriteCall(target, message, callId, replyContext, flushNow, frameEnd)) {
+        CloseConnection(connection);
+        return false;
+    }
+    return true;
+}
+
+bool ExchangeCore::SendReply(Connection& connection, std::uint32_t callId,
+                             std::uint32_t replyContext, MessageStatus status,
+                             const std::uint8_t* values, std::size_t size) {
+    AnnounceTables(connection, values, size);
+    if (!connection.WriteReply(callId, replyContext, status, values, size)) {
+        CloseConnection(connection);
+        return false;
+    }
+    return true;
+}
+
+// The selector tables of the interfaces of this exchange's handles in the values go first, once
+// per interface and connection.
+void ExchangeCore::AnnounceTables(Connection& connection, const std::uint8_t* values,
+                                  std::size_t size) {
+    std::size_t position = 0;
+    while (position < size) {
+        HandleValue handle;
+        if (ReadHandle(values, size, position, handle)) {
+            if (handle.object != 0 && handle.exchange == ExchangeId() &&
+                !handle.interfaceName.empty()) {
+                AnnounceTable(connection, handle.interfaceName);
+            }
+            continue;
+        }
+        std::uint8_t type;
+        if (!SkipValue(values, size, position, type)) {
+            return;
+        }
+    }
+}
+
+void ExchangeCore::AnnounceTable(Connection& connection, const yu::Symbol& interfaceName) {
+    if (!connection.MarkAnnounced(interfaceName.str())) {
+        return;
+    }
+    ProxyFactory* factory = FactoryOf(interfaceName);
+    if (factory == nullptr) {
+        return;
+    }
+    MessagePtr table(new Message());
+    WriteTableFrame(interfaceName, *factory, *table);
+    connection.WriteFrame(table->Data(), table->Size(), false);
+}
+
+// Handles read from the wire: this exchange's own objects, or proxies of remote ones made by the
+// factory registered for their interface.
+yu::SmartPtr<ManagedObject> ExchangeCore::Resolve(const HandleValue& handle,
+                                                  const yu::Symbol& expectedInterface) {
+    if (handle.object == 0) {
+        return nullptr;
+    }
+    if (handle.exchange == ExchangeId()) {
+        return FindObject(handle.object);
+    }
+    yu::SmartPtr<Connection> connection = ConnectionToExchange(handle.exchange);
+    if (!connection) {
+        return nullptr;
+    }
+    const yu::Symbol& name =
+        handle.interfaceName.empty() ? expectedInterface : handle.interfaceName;
+    return MakeReference(*connection, handle.exchange, handle.object, name, handle.offset);
+}
+
+yu::SmartPtr<ManagedObject> ExchangeCore::MakeReference(Connection& connection,
+                                                        std::uint32_t exchangeId,
+                                                        std::uint32_t objectId,
+                                                        const yu::Symbol& interfaceName,
+                                                        std::int16_t offset) {
+    ProxyObject* proxy = nullptr;
+    if (interfaceName.empty()) {
+        proxy = new ProxyObject(offset, nullptr);
+    } else {
+        ProxyFactory* factory = FactoryOf(interfaceName);
+        proxy = factory != nullptr ? factory->CreateProxy(offset, connection.Host()) : nullptr;
+    }
+    if (proxy == nullptr) {
+        return nullptr;
+    }
+    yu::SmartPtr<ManagedObject> reference(proxy);
+    ManagedAccess::BindRemote(*proxy, connection, exchangeId, objectId);
+    return reference;
+}
+
+bool ExchangeCore::Publish(const yu::Symbol& className, const yu::Symbol& objectName,
+                           const HandleValue& handle) {
+    return m_directory.Publish(className, objectName, handle);
 }
 
 bool ExchangeCore::Lookup(const yu::Symbol& className, const yu::Symbol& objectName,
                           HandleValue& out) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    auto found = m_directory.find({className.str(), objectName.str()});
-    if (found == m_directory.end()) {
-        return false;
-    }
-    out = found->second;
-    return true;
+    return m_directory.Lookup(className, objectName, out);
 }
 
 }  // namespace yom::detail

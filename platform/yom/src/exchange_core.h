@@ -5,14 +5,15 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "admission_queue.h"
 #include "connection.h"
+#include "directory_table.h"
 #include "frame.h"
 #include "handle_value.h"
+#include "io_thread.h"
 #include "poller.h"
 #include "socket.h"
 #include "wake_event.h"
@@ -24,11 +25,15 @@ namespace yom::detail {
 class FrameRouter;
 
 // The process's one exchange: its endpoint and secret (main), its connections, the table of
-// managed objects, the directory of distinguished objects, and the I/O thread that reads
-// connections that no waiting thread reads.
+// managed objects, the directory of distinguished objects, and the I/O thread. It is never
+// destroyed, so that threads still running at process exit find it whole; its connections close
+// at exit all the same.
 class ExchangeCore {
   public:
     static ExchangeCore& Instance();
+    // The library goes because the process ends, after the system has ended its other threads
+    // (Windows), which may have held the exchange's locks: no shutdown may wait for them.
+    static void NoteProcessEnding() noexcept;
 
     bool ConfigureAsMain();
     void ConnectToMain(const std::string& port, const std::string& secretText);
@@ -50,6 +55,8 @@ class ExchangeCore {
     // Every open connection; generation changes whenever the set changes.
     std::uint64_t Generation() const noexcept { return m_generation.load(); }
     void OpenConnections(std::vector<yu::SmartPtr<Connection>>& out);
+    // Closes a connection, forgets it, withdraws its peer's names and fails the calls that wait
+    // on it; its socket and buffers go once no thread reads it.
     void CloseConnection(Connection& connection);
     // Flushes pending output and reads what the connection has, handing its frames to router;
     // closes it on failure.
@@ -57,15 +64,25 @@ class ExchangeCore {
     // Only the reading of Service.
     void Read(Connection& connection, FrameRouter& router);
 
+    // For the I/O thread: the open and admitting connections, the listener added to poller
+    // (listener: its index), and the nearest admission deadline or -1.
+    std::int64_t CollectIoConnections(std::vector<yu::SmartPtr<Connection>>& out, Poller& poller,
+                                      std::size_t& listener);
+    // For the I/O thread: takes some pending connections into admission (accepted: the new
+    // ones).
+    void AcceptPending(std::vector<yu::SmartPtr<Connection>>& accepted);
+    void ExpireAdmissions(std::int64_t now);
     // Admission of a connection by its Hello frame; false refuses it.
     bool Admit(Connection& connection, const std::uint8_t* body, std::size_t size);
     // A call to object 0, the exchange's own services (publish, look up).
     void OnServiceCall(Connection& connection, std::uint16_t service, std::uint32_t callId,
                        std::uint32_t replyContext, const std::uint8_t* values, std::size_t size);
 
-    // Sending, with the interface tables of handles in the values announced first.
+    // Sending, with the interface tables of handles in the values announced first. A write that
+    // fails closes the connection. frameEnd: as for Connection::WriteCall.
     bool SendCall(Connection& connection, std::uint32_t target, const Message& message,
-                  std::uint32_t callId, std::uint32_t replyContext, bool flushNow);
+                  std::uint32_t callId, std::uint32_t replyContext, bool flushNow,
+                  std::atomic<std::uint64_t>* frameEnd);
     bool SendReply(Connection& connection, std::uint32_t callId, std::uint32_t replyContext,
                    MessageStatus status, const std::uint8_t* values, std::size_t size);
 
@@ -76,27 +93,19 @@ class ExchangeCore {
                                               std::uint32_t objectId,
                                               const yu::Symbol& interfaceName, std::int16_t offset);
 
-    // Directory (main).
-    void Publish(const yu::Symbol& className, const yu::Symbol& objectName,
+    // Directory (main); Publish is false when the name belongs to another exchange.
+    bool Publish(const yu::Symbol& className, const yu::Symbol& objectName,
                  const HandleValue& handle);
     bool Lookup(const yu::Symbol& className, const yu::Symbol& objectName, HandleValue& out);
 
-    WakeEvent& IoWake() noexcept { return m_ioWake; }
+    WakeEvent& IoWake() noexcept { return m_io.Wake(); }
 
   private:
     ExchangeCore();
-    ~ExchangeCore();
+    ~ExchangeCore() = delete;
 
     void AnnounceTables(Connection& connection, const std::uint8_t* values, std::size_t size);
     void AnnounceTable(Connection& connection, const yu::Symbol& interfaceName);
-
-    void StartIo();
-    void StopIo();
-    void IoLoop();
-    // Takes the connections for the I/O thread's next wait; the nearest admission deadline or -1.
-    std::int64_t CollectIoConnections(Poller& poller, std::size_t& listener);
-    void AcceptPending();
-    void ExpireAdmissions(std::int64_t now);
     std::uint32_t NextHost() noexcept { return m_nextHost.fetch_add(1); }
 
     std::atomic<bool> m_active;
@@ -110,18 +119,15 @@ class ExchangeCore {
     std::vector<std::uint8_t> m_secret;
     std::uint32_t m_nextPeerId;
     std::map<std::uint32_t, yu::SmartPtr<Connection>> m_byExchange;
-    std::vector<std::pair<yu::SmartPtr<Connection>, std::int64_t>> m_admitting;
-    std::map<std::pair<std::string, std::string>, HandleValue> m_directory;
+    AdmissionQueue m_admissions;
+
+    DirectoryTable m_directory;
 
     std::mutex m_objectsLock;
     std::unordered_map<std::uint32_t, ManagedObject*> m_objects;
     std::uint32_t m_nextObjectId;
 
-    WakeEvent m_ioWake;
-    std::thread m_io;
-    std::atomic<bool> m_ioStop;
-    std::vector<yu::SmartPtr<Connection>> m_ioConnections;
-    std::vector<std::pair<yu::SmartPtr<Connection>, std::size_t>> m_ioWatched;
+    IoThread m_io;
 };
 
 }  // namespace yom::detail

@@ -24,6 +24,9 @@ constexpr std::size_t kHelloBody = 1 + 2 + kSecretSize;
 constexpr std::size_t kWelcomeBody = 1 + 4 + 4;
 constexpr std::size_t kCallHeader = 1 + 4 + 2 + 2 + 1 + 4 + 4;
 constexpr std::size_t kReplyHeader = 1 + 4 + 4 + 1;
+// The most values that a message holds: those of the largest call. A reply goes into its call's
+// message, so a reply frame may not carry more.
+constexpr std::size_t kMaxValues = kMaxBody - kCallHeader;
 constexpr std::uint8_t kFlagNeedsReply = 1;
 
 // Object id 0 is the exchange itself: its services.

@@ -164,9 +164,8 @@ void FrameRouter::DropGathered() noexcept {
     m_gatheredQueues.clear();
 }
 
-bool FrameRouter::OnReply(const Connection& connection, const std::uint8_t* body,
-                          std::size_t size) {
-    if (size < frame::kReplyHeader ||
+bool FrameRouter::OnReply(Connection& connection, const std::uint8_t* body, std::size_t size) {
+    if (size < frame::kReplyHeader || size - frame::kReplyHeader > frame::kMaxValues ||
         body[9] > static_cast<std::uint8_t>(MessageStatus::HandlerFailed)) {
         return false;
     }
@@ -189,10 +188,13 @@ bool FrameRouter::OnReply(const Connection& connection, const std::uint8_t* body
 bool FrameRouter::OnTable(Connection& connection, const std::uint8_t* body, std::size_t size) {
     std::string interfaceName;
     std::map<std::string, std::uint16_t> table;
-    if (!ReadTableValues(body + 1, size - 1, interfaceName, table)) {
+    bool known = false;
+    if (!ReadTableValues(body + 1, size - 1, interfaceName, known, table)) {
         return false;
     }
-    connection.StoreTable(interfaceName, std::move(table));
+    if (known) {
+        connection.StoreTable(interfaceName, std::move(table));
+    }
     return true;
 }
 

@@ -33,7 +33,7 @@ class FrameRouter final : public FrameHandler {
 
   private:
     bool OnCall(Connection& connection, const std::uint8_t* body, std::size_t size);
-    bool OnReply(const Connection& connection, const std::uint8_t* body, std::size_t size);
+    bool OnReply(Connection& connection, const std::uint8_t* body, std::size_t size);
     bool OnTable(Connection& connection, const std::uint8_t* body, std::size_t size);
     // The object with an id, or null; the router holds a reference on it (m_target).
     ManagedObject* Target(std::uint32_t id);

@@ -260,7 +260,7 @@ void ManagedObject::DeliverMessage(const MessagePtr& message) {
             throw Error(ErrorKind::ConnectionLost, "the peer of this object is gone");
         }
         if (!twoWay) {
-            if (!core.SendCall(*m_remote, m_remoteObjectId, *message, 0, 0, false)) {
+            if (!core.SendCall(*m_remote, m_remoteObjectId, *message, 0, 0, false, nullptr)) {
                 throw Error(ErrorKind::ConnectionLost, "the peer of this object is gone");
             }
             return;
@@ -269,8 +269,8 @@ void ManagedObject::DeliverMessage(const MessagePtr& message) {
         PendingCall call{NextCallId(), m_remote, message.get(), PendingCall::State::Waiting,
                          ErrorKind::ConnectionLost};
         CallScope scope(context, call);
-        if (!core.SendCall(*m_remote, m_remoteObjectId, *message, call.callId, context.Id(),
-                           true)) {
+        if (!core.SendCall(*m_remote, m_remoteObjectId, *message, call.callId, context.Id(), true,
+                           &call.frameEnd)) {
             throw Error(ErrorKind::ConnectionLost, "the peer of this object is gone");
         }
         WaitForAnswer(context, call, m_remote);

@@ -72,7 +72,7 @@ namespace detail {
 
 std::uint8_t* MessageAccess::GrowStorage(Message& message, std::size_t extra) {
     std::size_t needed = static_cast<std::size_t>(message.m_size) + extra;
-    if (needed > frame::kMaxBody - frame::kCallHeader) {
+    if (needed > frame::kMaxValues) {
         throw Error(ErrorKind::Misuse, "message too large");
     }
     if (needed > message.m_capacity) {

@@ -1,5 +1,10 @@
 #include "method_tables.h"
 
+#include <functional>
+#include <set>
+#include <string_view>
+
+#include "factory_lookup.h"
 #include "frame.h"
 #include "message_access.h"
 #include "value_codec.h"
@@ -21,7 +26,7 @@ void WriteTableFrame(const yu::Symbol& interfaceName, const ProxyFactory& factor
 }
 
 bool ReadTableValues(const std::uint8_t* values, std::size_t size, std::string& interfaceName,
-                     std::map<std::string, std::uint16_t>& table) {
+                     bool& known, std::map<std::string, std::uint16_t>& table) {
     std::size_t position = 0;
     const char* text;
     std::size_t length;
@@ -31,13 +36,21 @@ bool ReadTableValues(const std::uint8_t* values, std::size_t size, std::string& 
         return false;
     }
     interfaceName.assign(text, length);
+    ProxyFactory* factory = FactoryOf(yu::Symbol(text, length));
+    known = factory != nullptr;
+    std::set<std::string, std::less<>> selectors;
+    for (int i = 0; factory != nullptr && i < factory->GetMethodCount(); ++i) {
+        selectors.insert(factory->GetMethodName(i).str());
+    }
     for (std::uint64_t i = 0; i < count; ++i) {
         std::uint64_t tag;
         if (!codec::GetString(values, size, position, text, length) ||
             !codec::GetScalar(values, size, position, wire::kInt16, 2, tag)) {
             return false;
         }
-        table.emplace(std::string(text, length), static_cast<std::uint16_t>(tag));
+        if (selectors.count(std::string_view(text, length)) != 0) {
+            table.emplace(std::string(text, length), static_cast<std::uint16_t>(tag));
+        }
     }
     return true;
 }

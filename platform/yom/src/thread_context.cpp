@@ -125,12 +125,12 @@ PendingCall::State ThreadContext::CallState(const PendingCall& call) {
     return call.state;
 }
 
-bool ThreadContext::CompleteCall(const Connection& from, std::uint32_t callId,
-                                 MessageStatus status, const std::uint8_t* values,
-                                 std::size_t size) {
+bool ThreadContext::CompleteCall(Connection& from, std::uint32_t callId, MessageStatus status,
+                                 const std::uint8_t* values, std::size_t size) {
     std::lock_guard<std::mutex> lock(m_lock);
     PendingCall* call = Waiting(callId);
-    if (call == nullptr || call->connection != &from) {
+    if (call == nullptr || call->connection != &from ||
+        !from.HasSent(call->frameEnd.load(std::memory_order_acquire))) {
         return false;
     }
     MessageAccess::Assign(*call->message, values, size);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -25,11 +26,15 @@ class Connection;
 // A two-way call that a thread waits for; lives on the waiting thread's stack.
 struct PendingCall {
     enum class State { Waiting, Done, Failed };
+    static constexpr std::uint64_t kNotWritten = ~std::uint64_t{0};
     std::uint32_t callId;
     Connection* connection;  // null for a call to an object of this process
     Message* message;
     State state;
     ErrorKind failure;
+    // The connection's output position at the end of the call's frame: a reply counts only once
+    // the socket has taken the whole call, when its sender no longer reads the message.
+    std::atomic<std::uint64_t> frameEnd{kNotWritten};
 };
 
 // What the library keeps per thread: its wake event, its pending two-way calls, the queues that
@@ -66,8 +71,8 @@ class ThreadContext : public yu::RefCounted {
     void PopCall(PendingCall& call) noexcept;
     PendingCall::State CallState(const PendingCall& call);
     // Puts a reply that came on connection from into the waiting call's message; false when no
-    // such call waits for an answer from there.
-    bool CompleteCall(const Connection& from, std::uint32_t callId, MessageStatus status,
+    // such call went out there and waits for its answer.
+    bool CompleteCall(Connection& from, std::uint32_t callId, MessageStatus status,
                       const std::uint8_t* values, std::size_t size);
     // Marks a call to an object of this process as answered (the reply is in its message).
     bool CompleteLocalCall(std::uint32_t callId, MessageStatus status);

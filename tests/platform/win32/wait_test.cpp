@@ -123,13 +123,21 @@ TEST_F(MsgWaitTest, WakesForADueTimer) {
     KillTimer(window.get(), 9);
 }
 
+// On a thread that has never had a window, where nothing can happen: a thread with windows also
+// wakes for the display's own events (wine handles them inside the wait and reports input though
+// no message results, such as late events of a window destroyed before).
 TEST_F(MsgWaitTest, TimesOutWhenNothingHappens) {
     HandleGuard event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    const HANDLE handles[] = {event.get()};
-    const DWORD start = GetTickCount();
-    EXPECT_EQ(MsgWaitForMultipleObjects(1, handles, FALSE, 50, QS_ALLINPUT),
-              static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_GE(GetTickCount() - start, 40u);
+    DWORD result = 0;
+    DWORD waited = 0;
+    std::thread([&] {
+        const HANDLE handles[] = {event.get()};
+        const DWORD start = GetTickCount();
+        result = MsgWaitForMultipleObjects(1, handles, FALSE, 50, QS_ALLINPUT);
+        waited = GetTickCount() - start;
+    }).join();
+    EXPECT_EQ(result, static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_GE(waited, 40u);
 }
 
 }  // namespace

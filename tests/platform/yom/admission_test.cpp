@@ -1,7 +1,6 @@
 // Admission, malformed traffic, departing peers and shut-down.
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,16 +47,30 @@ INSTANTIATE_TEST_SUITE_P(RawCases, Admission,
                          ::testing::Values("no-secret", "wrong-secret", "garbage", "oversized",
                                            "malformed"));
 
+// Idle unadmitted connections, however many and however quickly renewed, cannot keep the
+// launched child out.
+TEST(AdmissionUnderLoad, LaunchedChildIsAdmittedPromptlyBesideIdleConnections) {
+    EnsureMainExchange();
+    ThreadHost host;
+    PeerProcess flood;
+    ASSERT_TRUE(flood.Launch({"-raw", "idle-flood"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto start = std::chrono::steady_clock::now();
+    PeerProcess good;
+    yu::SmartPtr<yom::ManagedObject> echo = good.Start(*host.root, "beside-idle");
+    auto admitted = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(echo) << "the child was kept out";
+    RecordProperty(
+        "admission_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(admitted).count()));
+    EXPECT_LT(admitted, std::chrono::seconds(4));
+    yom::MessageWriter writer = StartCall(*echo, kSleep);
+    writer.PushInt32Value(0);
+    EXPECT_EQ(Deliver(*echo, writer, true)->GetStatus(), yom::MessageStatus::Normal);
+}
+
 // Linux lists a process's open descriptors, so the socket count is checked there.
 #ifdef __linux__
-std::size_t OpenDescriptors() {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        static_cast<void>(entry);
-        ++count;
-    }
-    return count;
-}
 
 // Starts a peer on each time-out and kills it on the next, from a thread in RunMessageLoop, which
 // between time-outs reads every open connection, also the peer's.
@@ -117,6 +130,15 @@ TEST(ExchangeLife, PeersLeavingARunningMessageLoopLeaveNoSocketOpen) {
     loop.join();
 }
 #endif
+
+// A peer whose main returns while one of its threads still serves its queue: the static objects
+// of the process go while that thread works on, and the process must still end cleanly.
+TEST(ExchangeLife, PeerLeavingMainWithoutShutdownEndsCleanly) {
+    EnsureMainExchange();
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Launch({"-exit-serving", "1"}));
+    EXPECT_EQ(peer.Finish(30000), 0);
+}
 
 TEST(ExchangeLife, ShutdownFailsPendingCallsAndAllowsANewConfiguration) {
     EnsureMainExchange();

@@ -1,6 +1,7 @@
 #include "host_fixture.h"
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 
@@ -89,6 +90,17 @@ void EnsureMainExchange() {
     }
 }
 
+#ifdef __linux__
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        static_cast<void>(entry);
+        ++count;
+    }
+    return count;
+}
+#endif
+
 std::string PeerPath() {
     std::string self = testing::internal::GetArgvs().front();
     std::size_t slash = self.find_last_of("/\\");
@@ -102,11 +114,11 @@ PeerProcess::~PeerProcess() {
 
 yu::SmartPtr<yom::ManagedObject> PeerProcess::Start(yom::ManagedObject& context,
                                                     const std::string& name) {
-    yom::Exchange::AdmitChild(m_process);
-    std::string port = yom::Directory::Instance().GetPort().str();
-    if (!m_process.Run(PeerPath(), {"-port", port, "-name", name}, nullptr, false, false, false)) {
-        return nullptr;
-    }
+    return Launch({"-name", name}) ? AwaitPublished(context, name) : nullptr;
+}
+
+yu::SmartPtr<yom::ManagedObject> AwaitPublished(yom::ManagedObject& context,
+                                                const std::string& name) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         yu::SmartPtr<yom::ManagedObject> echo =
@@ -114,18 +126,24 @@ yu::SmartPtr<yom::ManagedObject> PeerProcess::Start(yom::ManagedObject& context,
         if (echo) {
             return echo;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return nullptr;
 }
 
-int PeerProcess::RunRaw(const std::string& rawCase) {
+bool PeerProcess::Launch(const std::vector<std::string>& arguments) {
     yom::Exchange::AdmitChild(m_process);
-    std::string port = yom::Directory::Instance().GetPort().str();
-    if (!m_process.Run(PeerPath(), {"-port", port, "-raw", rawCase}, nullptr, true, false, false)) {
-        return -1;
-    }
-    return m_process.GetExitCode();
+    std::vector<std::string> all{"-port", yom::Directory::Instance().GetPort().str()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return m_process.Run(PeerPath(), all, nullptr, false, false, false);
+}
+
+int PeerProcess::Finish(int timeoutMs) {
+    return m_process.WaitForExit(timeoutMs) ? m_process.GetExitCode() : -1;
+}
+
+int PeerProcess::RunRaw(const std::string& rawCase, const std::string& name) {
+    return Launch({"-raw", rawCase, "-name", name}) ? Finish(60000) : -1;
 }
 
 yom::MessageWriter StartCall(yom::ManagedObject& target, int hostTag) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,13 +99,26 @@ class PeerProcess {
     ~PeerProcess();
     // Starts the peer and returns its echo object, found through the directory.
     yu::SmartPtr<yom::ManagedObject> Start(yom::ManagedObject& context, const std::string& name);
+    // Starts the peer with arguments after -port (raw_client.h for -raw) without waiting.
+    bool Launch(const std::vector<std::string>& arguments);
+    // The peer's exit code once it ended, within timeoutMs; -1 when it runs on.
+    int Finish(int timeoutMs);
     // Runs the peer in one raw case to its end and returns its exit code.
-    int RunRaw(const std::string& rawCase);
+    int RunRaw(const std::string& rawCase, const std::string& name = "raw");
     bool Kill() { return m_process.Kill(); }
 
   private:
     yp::Process m_process;
 };
+
+// The "test::Echo" object that a peer published under name, once it has (null after 20 s).
+yu::SmartPtr<yom::ManagedObject> AwaitPublished(yom::ManagedObject& context,
+                                                const std::string& name);
+
+#ifdef __linux__
+// How many descriptors this process has open.
+std::size_t OpenDescriptors();
+#endif
 
 // Path of the peer executable, beside the test executable.
 std::string PeerPath();

@@ -1,6 +1,7 @@
 // The peer process of the messaging tests: connects to the host's exchange with -port, publishes
 // "test::Echo"/"echo" and serves it until the host goes away. With -raw <case> it instead
-// misbehaves on a plain socket and reports whether the host closed the connection.
+// misbehaves on plain sockets (raw_client.h); with -exit-serving 1 it leaves main while a thread
+// still serves its queue.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -240,6 +241,53 @@ class PeerEcho : public NamedObject {
     bool m_inOrder = true;
 };
 
+// Keeps the exchange busy from its queue's thread: each turn publishes a new object, which writes
+// to the main exchange and so wakes the I/O thread.
+class Churning : public NamedObject {
+  public:
+    explicit Churning(yom::MessageQueue& queue) : NamedObject("test::Churning"), m_queue(queue) {}
+    void HandleTimeoutEvent(std::int64_t) override {
+        Churn(m_queue);
+        AddSingleShotTimeout(0);
+    }
+    static void Churn(yom::MessageQueue& queue) {
+        yu::SmartPtr<yom::ManagedObject> object(new NamedObject(yomtest::kEchoInterface));
+        object->ManageSelf(&queue, "churned", 1);
+        try {
+            yom::Directory::Instance().RegisterDistinguishedObject(yomtest::kEchoInterface,
+                                                                   "churned", object.get());
+        } catch (const yom::Error&) {
+            // The exchange is shutting down under the thread, as the process ends.
+        }
+    }
+
+  private:
+    yom::MessageQueue& m_queue;
+};
+
+// Returns from main with a thread still in its message loop and no shutdown: the process's
+// static objects go while that thread works on.
+int ExitWhileServing(const std::string& port) {
+    try {
+        yom::Exchange::ConnectToMain(port);
+    } catch (const yom::Error& error) {
+        std::fprintf(stderr, "test peer: %s\n", error.what());
+        return 3;
+    }
+    std::thread([] {
+        yu::SmartPtr<yom::MessageQueue> queue(new yom::MessageQueue());
+        yu::SmartPtr<Churning> churning(new Churning(*queue));
+        churning->ManageSelf(queue.get(), "churning", 1);
+        churning->AddSingleShotTimeout(0);
+        queue->RunMessageLoop();
+        for (;;) {
+            Churning::Churn(*queue);
+        }
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return 0;
+}
+
 std::string Argument(int argc, char** argv, const char* name) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], name) == 0) {
@@ -283,7 +331,10 @@ int main(int argc, char** argv) {
     std::string port = Argument(argc, argv, "-port");
     std::string raw = Argument(argc, argv, "-raw");
     if (!raw.empty()) {
-        return yomtest::RunRawCase(port, raw);
+        return yomtest::RunRawCase(port, raw, Argument(argc, argv, "-name"));
+    }
+    if (!Argument(argc, argv, "-exit-serving").empty()) {
+        return ExitWhileServing(port);
     }
     std::string probe = Argument(argc, argv, "-probe");
     std::thread prober;

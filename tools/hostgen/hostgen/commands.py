@@ -7,7 +7,7 @@ from dataclasses import dataclass
 from . import cpp
 from .manager import EMPTY_FITS
 from .relays import check_hand_file
-from .tables import IDENTIFIER, read_table
+from .tables import ClassTable, IDENTIFIER, read_table
 from .types import EMPTY_VALUES, WORDS, parse_params
 
 # A default of the guard: a C++ expression of the result type.
@@ -26,20 +26,9 @@ class Command:
 
 
 @dataclass
-class Commands:
-    table: object
-    owner: str
-    header: str
-    manager: str  # the interface of the manager table
-    commands: list
-
-    @property
-    def class_name(self):
-        return self.owner.split("::")[-1]
-
-    @property
-    def namespace(self):
-        return self.owner.rpartition("::")[0]
+class Commands(ClassTable):
+    manager: str = ""  # the interface of the manager table
+    commands: list = None
 
 
 def read_commands(path, shown, managers, source_root):

@@ -7,7 +7,7 @@ from pathlib import Path
 
 from . import cpp
 from .actions import signature
-from .tables import parse_call, read_table
+from .tables import ClassTable, parse_call, read_table
 
 # The report parameter words a plain value may come from, per callback word.
 NUMBER_SOURCES = {
@@ -28,19 +28,8 @@ class Relay:
 
 
 @dataclass
-class Relays:
-    table: object
-    owner: str  # qualified class
-    header: str  # its header
-    relays: list
-
-    @property
-    def class_name(self):
-        return self.owner.split("::")[-1]
-
-    @property
-    def namespace(self):
-        return self.owner.rpartition("::")[0]
+class Relays(ClassTable):
+    relays: list = None
 
 
 def read_relays(path, shown, reports, callbacks, source_root):

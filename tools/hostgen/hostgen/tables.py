@@ -94,3 +94,20 @@ def parse_call(table, row, text):
         table.fail(row.line, f"'{text}' is not a call of the form Name(value, ...)")
     values = match.group(2).strip()
     return match.group(1), ([value.strip() for value in values.split(",")] if values else [])
+
+
+@dataclass
+class ClassTable:
+    """A table whose rows become members of one class: the class and its header."""
+
+    table: object
+    owner: str  # <ns>::<Class>
+    header: str
+
+    @property
+    def class_name(self):
+        return self.owner.split("::")[-1]
+
+    @property
+    def namespace(self):
+        return self.owner.rpartition("::")[0]
