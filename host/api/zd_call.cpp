@@ -34,7 +34,7 @@ void ZdFailed(lmlib::QuarnManager& control, const std::exception* failure) noexc
     }
 }
 
-yu::SmartPtr<lmplugin::ZdPluginManager> ZdManager(
+yu::SmartPtr<lmplugin::ZdPluginManager> ZdManagerOf(
     const yu::SmartPtr<lmlib::QuarnManager>& control) {
     if (!control || !control->GetLmPluginManager()) {
         return yu::SmartPtr<lmplugin::ZdPluginManager>();

@@ -20,7 +20,8 @@ namespace capi {
 struct OutText {
     char** text;
 };
-// A flag: written as the viewer's reply gives it, also on a false result.
+// A flag: written as the viewer's reply gives it, also on a false result; a flag that keeps its
+// truth keeps the host's value.
 struct OutFlag {
     ctrlBool* value;
 };
@@ -86,7 +87,11 @@ class Held<OutFlag> {
   public:
     explicit Held(OutFlag out) : m_out(out.value), m_flag(*out.value != 0) {}
     bool& Pass() { return m_flag; }
-    void Deliver(bool) { *m_out = m_flag ? 1 : 0; }
+    void Deliver(bool) {
+        if (m_flag != (*m_out != 0)) {
+            *m_out = m_flag ? 1 : 0;
+        }
+    }
 
   private:
     ctrlBool* m_out;
@@ -100,7 +105,8 @@ void ZdFailed(lmlib::QuarnManager& control, const std::exception* failure) noexc
 
 // The control's 2D manager while the control can use it: null without one, and once its
 // plug-in manager is gone.
-yu::SmartPtr<lmplugin::ZdPluginManager> ZdManager(const yu::SmartPtr<lmlib::QuarnManager>& control);
+yu::SmartPtr<lmplugin::ZdPluginManager> ZdManagerOf(
+    const yu::SmartPtr<lmlib::QuarnManager>& control);
 
 // Runs call inside the group's guard; false when it failed.
 template <class Call>
@@ -121,7 +127,7 @@ bool ZdGuarded(lmlib::QuarnManager& control, Call&& call) {
 template <class Result, class Method, class... Values>
 Result ZdForward(ctrlHandle handle, Result absent, Method method, Values... values) {
     const auto control = LiveControl(handle);
-    const auto manager = ZdManager(control);
+    const auto manager = ZdManagerOf(control);
     if (!manager || !(Usable(values) && ...)) {
         return absent;
     }
@@ -142,7 +148,7 @@ Result ZdForward(ctrlHandle handle, Result absent, Method method, Values... valu
 template <class Method, class... Values>
 void ZdCall(ctrlHandle handle, Method method, Values... values) {
     const auto control = LiveControl(handle);
-    const auto manager = ZdManager(control);
+    const auto manager = ZdManagerOf(control);
     if (manager) {
         ZdGuarded(*control, [&] { (manager.get()->*method)(Convert(values)...); });
     }

@@ -66,6 +66,20 @@ TEST_F(ZedaFunctionsTest, NullAndStoppedHandlesAndNullOutPointersCallNothing) {
     m_control = nullptr;
 }
 
+TEST_F(ZedaFunctionsTest, WithoutAViewerOnlyTheRotationAngleIsKept) {
+    StartWithoutViewer();
+
+    ExpectEveryFunctionRefused(m_control, false);
+    ctrlBool deleted = 7;
+    EXPECT_FALSE(
+        m_host.Run([this, &deleted] { return ctrlZDDeleteObject(m_control, "part", &deleted); }));
+    EXPECT_EQ(deleted, 7);
+    double angle = -1.0;
+    EXPECT_TRUE(m_host.Run([this] { return ctrlZDZeda3SetRotAngle(m_control, 90.0); }));
+    EXPECT_TRUE(m_host.Run([this, &angle] { return ctrlZDZeda3GetRotAngle(m_control, &angle); }));
+    EXPECT_EQ(angle, 90.0);
+}
+
 TEST_F(ZedaFunctionsTest, TheVersionNeedsNoHandle) {
     char* version = nullptr;
 
