@@ -30,6 +30,12 @@ int CountCalls(const support::ViewerLog& log, const std::string& selector) {
     }));
 }
 
+// The default scenario, whose kernel and web-API module are published that long after the start.
+std::string PublishingLate(int milliseconds) {
+    return "include default\nat start\n    wait " + std::to_string(milliseconds) +
+           "\n    publish kernel \"{id}\"\n    publish webapi \"WebApiModuleThread-{id}\"\nend\n";
+}
+
 const Params kChromePlugin = {{"useragent", "Mozilla/5.0 Chrome/99.0"}, {"pluginType", "npapi"}};
 
 TEST_F(RoadTest, AChromePluginWindowNeverParentedIsCheckedTwentyTimesThenTheViewerStarts) {
@@ -71,13 +77,7 @@ TEST_F(RoadTest, AChromePluginWindowAlreadyParentedStartsTheViewerAtOnce) {
 }
 
 TEST_F(RoadTest, AKernelPublishedLateIsFoundByTheRetries) {
-    support::LaunchEnvironment viewer(R"(include default
-at start
-    wait 400
-    publish kernel "{id}"
-    publish webapi "WebApiModuleThread-{id}"
-end
-)");
+    support::LaunchEnvironment viewer(PublishingLate(400));
     yp::ScopedTraceCapture trace("quarnif/QuarnManager:all");
     lmlib::QuarnManager* control = StartControl(kCookie);
     HandOver(control);
@@ -107,13 +107,7 @@ bool IsPublication(const support::LogLine& line) {
 // control's window id before the launched viewer does: the manager takes neither (each refusal
 // traced), and the road and the commands go to the launched viewer's own.
 TEST_F(RoadTest, ObjectsOfAnotherProcessUnderTheWindowIdAreRefusedAndTheViewersAreTaken) {
-    support::LaunchEnvironment viewer(R"(include default
-at start
-    wait 2000
-    publish kernel "{id}"
-    publish webapi "WebApiModuleThread-{id}"
-end
-)");
+    support::LaunchEnvironment viewer(PublishingLate(2000));
     yp::ScopedTraceCapture trace("lmplugin/LmPluginManager:all");
     lmlib::QuarnManager* control = StartControl(kCookie);
     HandOver(control);
