@@ -53,6 +53,8 @@ class Connection : public yu::RefCounted {
     // The id of the peer's process as the system named it; 0 while unknown.
     std::uint32_t PeerProcess() const noexcept { return m_peerProcess.load(); }
     void SetPeerProcess(std::uint32_t process) noexcept { m_peerProcess.store(process); }
+    // True for the first caller only: the peer is asked for a proof of its process once.
+    bool TakeProcessQuestion() noexcept { return !m_processAsked.exchange(true); }
 
     // Reading. A claim is exclusive and re-entrant for its holder.
     bool TryClaim(const void* holder) noexcept;
@@ -122,6 +124,7 @@ class Connection : public yu::RefCounted {
     const std::uint32_t m_host;
     std::uint32_t m_peerExchange;
     std::atomic<std::uint32_t> m_peerProcess{0};
+    std::atomic<bool> m_processAsked{false};
     std::atomic<State> m_state;
     WakeEvent& m_ioWake;
 

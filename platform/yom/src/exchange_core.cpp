@@ -488,31 +488,25 @@ void ExchangeCore::OnProveProcess(Connection& connection, std::uint32_t callId,
 }
 
 // The process that the system names for the connection: from its socket, or else (main
-// exchange, Windows) from a proof that the peer is asked for, once it succeeds.
+// exchange, Windows) from the one proof that the peer is asked for.
 std::uint32_t ExchangeCore::PeerProcessOf(Connection& connection) {
     const std::uint32_t known = connection.PeerProcess();
-    if (known != 0 || !m_isMain || !connection.IsOpen()) {
+    if (known != 0 || !m_isMain || !connection.IsOpen() || !connection.TakeProcessQuestion()) {
         return known;
     }
     ProofPipe pipe;
     if (!pipe.IsOpen()) {
         return 0;
     }
-    yu::SmartPtr<ManagedObject> service = MakeReference(
-        connection, connection.PeerExchange(), frame::kExchangeObject, yu::Symbol::EMPTY, 0);
-    MessageWriter writer = service->StartNewMessage(frame::kProveProcess);
-    writer.PushStringValue(pipe.Name());
-    writer.PushStringValue(pipe.Token());
-    writer.MarkNeedsReplyFlag();
-    try {
-        service->DeliverMessage(writer.FinaliseMessage());
-    } catch (const Error&) {
-        return 0;  // a peer that cannot or will not prove its process has none known
+    MessagePtr request(new Message());
+    MessageAccess::SetMethod(*request, 0, frame::kProveProcess);
+    codec::PutString(*request, pipe.Name().data(), pipe.Name().size());
+    codec::PutString(*request, pipe.Token().data(), pipe.Token().size());
+    if (!SendCall(connection, frame::kExchangeObject, *request, 0, 0, true, nullptr)) {
+        return 0;
     }
     const std::uint32_t process = pipe.Writer();
-    if (process != 0) {
-        connection.SetPeerProcess(process);
-    }
+    connection.SetPeerProcess(process);
     return process;
 }
 

@@ -78,7 +78,8 @@ class ExchangeCore {
     void OnServiceCall(Connection& connection, std::uint16_t service, std::uint32_t callId,
                        std::uint32_t replyContext, const std::uint8_t* values, std::size_t size);
     // The id of the peer's process as the system names it, 0 when it cannot be told. On the
-    // main exchange of Windows the first question asks the peer for a proof: a two-way call.
+    // main exchange of Windows the first question asks the peer for a proof and waits for it a
+    // bounded time (process_proof.h); later ones give what that found.
     std::uint32_t PeerProcessOf(Connection& connection);
 
     // Sending, with the interface tables of handles in the values announced first. A write that

@@ -3,9 +3,10 @@
 // Which process is behind a connection, as the system names it rather than the peer. Linux: the
 // socket's SO_PEERCRED (socket.h). Windows: loopback TCP names no process, but a named pipe names
 // its client. So the main exchange opens a pipe of a random name that one client may open, asks
-// the peer over its connection to write a random token into it, and takes the client of the
-// pipe as the connection's process once the token that came through it is the one it sent: a
-// peer can lend its own process to its connection, never claim another's.
+// the peer over its connection (one way) to write a random token into it, and takes the client
+// of the pipe as the connection's process when the token that came through it is the one it
+// sent: a peer can lend its own process to its connection, never claim another's. The wait for
+// the token is bounded, so a peer that ignores the request costs that much, once.
 
 #include <cstdint>
 #include <memory>
@@ -25,8 +26,8 @@ class ProofPipe {
     bool IsOpen() const noexcept;
     const std::string& Name() const noexcept;
     const std::string& Token() const noexcept;
-    // Once the peer has answered: the process that opened the pipe and wrote exactly the token
-    // through it; 0 for anything else.
+    // Once the peer was asked: the process that opened the pipe and wrote exactly the token
+    // through it and closed it, waiting for that a bounded time; 0 for anything else.
     std::uint32_t Writer();
 
   private:

@@ -341,16 +341,23 @@ TEST_F(HostilePeer, ALaterPublisherWaitsBehindTheHolderUntilItLeaves) {
 class FalseProof : public HostilePeer, public ::testing::WithParamInterface<const char*> {};
 
 // A peer cannot name a process for itself: one that answers the request for a proof with a wrong
-// token, or with none, has no process known (Windows); where the socket names the process
-// (Linux), no proof is asked for and it is the peer's own.
+// token, or not at all, has no process known (Windows), and the question neither hangs nor is
+// asked again; where the socket names the process (Linux), no proof is asked for and it is the
+// peer's own.
 TEST_P(FalseProof, LeavesThePeerWithNoProcessButItsOwn) {
     const auto object = LaunchRaw(GetParam());
     ASSERT_TRUE(object);
 #if defined(_WIN32)
-    EXPECT_EQ(object->GetPeerProcessId(), 0u);
+    const std::uint32_t expected = 0;
 #else
-    EXPECT_EQ(object->GetPeerProcessId(), raw.Id());
+    const std::uint32_t expected = raw.Id();
 #endif
+    const auto asked = Clock::now();
+    EXPECT_EQ(object->GetPeerProcessId(), expected);
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(5));
+    const auto askedAgain = Clock::now();
+    EXPECT_EQ(object->GetPeerProcessId(), expected);
+    EXPECT_LT(Clock::now() - askedAgain, std::chrono::milliseconds(500));
     raw.Kill();
 }
 

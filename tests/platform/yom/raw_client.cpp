@@ -276,7 +276,7 @@ int RunHijack(const std::string& port, const std::string& name) {
 
 // Publishes an object under name, then answers the host's requests for a proof of its process
 // falsely until the connection ends: "false-proof" writes a token that is not the one asked
-// for, "silent-proof" writes nothing.
+// for, "silent-proof" does nothing.
 int RunFalseProof(const std::string& port, const std::string& name, bool writes) {
     RawConnection connection(port);
     if (!connection.Valid() || !connection.Admit() ||
@@ -285,27 +285,20 @@ int RunFalseProof(const std::string& port, const std::string& name, bool writes)
     }
     Bytes body;
     while (connection.ReceiveFrame(body, kCallWaitMs)) {
-        CallHeader call{};
-        if (!ParseTwoWayCall(body, call) ||
-            wire::Get32(body.data() + 1) != frame::kExchangeObject ||
-            wire::Get16(body.data() + 7) != frame::kProveProcess) {
-            continue;
-        }
         std::size_t position = frame::kCallHeader;
         const char* pipe = nullptr;
         std::size_t pipeLength = 0;
         const char* token = nullptr;
         std::size_t tokenLength = 0;
-        if (writes && codec::GetString(body.data(), body.size(), position, pipe, pipeLength) &&
-            codec::GetString(body.data(), body.size(), position, token, tokenLength)) {
+        if (writes && body.size() >= frame::kCallHeader && body[0] == frame::kCall &&
+            wire::Get32(body.data() + 1) == frame::kExchangeObject &&
+            wire::Get16(body.data() + 7) == frame::kProveProcess &&
+            codec::GetString(body.data(), body.size(), position, pipe, pipeLength) &&
+            codec::GetString(body.data(), body.size(), position, token, tokenLength) &&
+            tokenLength > 0) {
             std::string wrong(token, tokenLength);
-            if (!wrong.empty()) {
-                wrong[0] = wrong[0] == '0' ? '1' : '0';
-            }
+            wrong[0] = wrong[0] == '0' ? '1' : '0';
             WriteProof(std::string(pipe, pipeLength), wrong);
-        }
-        if (!connection.Send(ReplyFrame(call.callId, call.replyContext, {}))) {
-            return 0;
         }
     }
     return 0;

@@ -86,7 +86,8 @@ class YOM_API ManagedObject : public virtual yu::RefCounted {
 
     // The id of the process behind a proxy, as the system names it, never as the peer says: 0
     // for an object of this process or when it cannot be told. On Windows the main exchange's
-    // first question about a peer asks the peer for a proof (a two-way call, see the README).
+    // first question about a peer asks the peer for a proof and waits up to 2 s for it, without
+    // serving the calling thread's queue (see the README).
     std::uint32_t GetPeerProcessId();
 
     // Identity of a managed object: its exchange and object ids (0 when not managed).

@@ -20,8 +20,8 @@ constexpr std::size_t kPrefixLength = sizeof(kPrefix) - 1;
 constexpr std::size_t kNameBytes = 16;
 constexpr std::size_t kTokenBytes = 32;
 constexpr DWORD kBufferSize = 4096;
-// How long the token may take to come through once the peer has answered.
-constexpr DWORD kSettleMs = 100;
+// How long the peer's token may take to come through, from the request on.
+constexpr ULONGLONG kProofWaitMs = 2000;
 
 std::string RandomHex(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
@@ -52,6 +52,7 @@ struct ProofPipe::State {
     HANDLE event = nullptr;
     OVERLAPPED io{};
     bool pending = false;  // io is in use by the system
+    ULONGLONG deadline = 0;
     std::string name;
     std::string token;
 
@@ -75,9 +76,11 @@ struct ProofPipe::State {
         }
     }
 
-    // Waits for the pending operation; false, with it cancelled, when it takes too long.
+    // Waits for the pending operation until the deadline; false, with it cancelled, after it.
     bool Await() noexcept {
-        if (WaitForSingleObject(event, kSettleMs) != WAIT_OBJECT_0) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        if (WaitForSingleObject(event, left) != WAIT_OBJECT_0) {
             Settle();
             return false;
         }
@@ -175,6 +178,7 @@ const std::string& ProofPipe::Token() const noexcept {
 
 std::uint32_t ProofPipe::Writer() {
     State& state = *m_state;
+    state.deadline = GetTickCount64() + kProofWaitMs;
     ULONG client = 0;
     std::string received;
     if (!IsOpen() || !state.Connected() || !GetNamedPipeClientProcessId(state.pipe, &client) ||
