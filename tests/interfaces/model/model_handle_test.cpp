@@ -18,13 +18,13 @@
 #include "lmkapp/tree.h"
 #include "lmkapp/view.h"
 #include "lmkapp/world.h"
-#include "peer_suite.h"
 #include "support/stand_in_objects.h"
+#include "support/viewer_suite.h"
 
 namespace interfaces_test {
 namespace {
 
-class ModelHandles : public PeerSuite<ModelHandles> {
+class ModelHandles : public support::ViewerSuite<ModelHandles> {
   public:
     static std::string Scenario() {
         return support::ObjectBlock({

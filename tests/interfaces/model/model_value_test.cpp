@@ -24,13 +24,13 @@
 #include "lmkapp/shape_view.h"
 #include "lmkapp/structure.h"
 #include "lmkapp/world.h"
-#include "peer_suite.h"
 #include "support/stand_in_objects.h"
+#include "support/viewer_suite.h"
 
 namespace interfaces_test {
 namespace {
 
-class ModelValues : public PeerSuite<ModelValues> {
+class ModelValues : public support::ViewerSuite<ModelValues> {
   public:
     static std::string Scenario() {
         return support::ObjectBlock({

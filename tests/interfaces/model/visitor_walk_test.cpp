@@ -9,13 +9,13 @@
 #include "lmkapp/component_node.h"
 #include "lmkapp/structure.h"
 #include "lmkapp/view_state_type.h"
-#include "peer_suite.h"
 #include "support/stand_in_objects.h"
+#include "support/viewer_suite.h"
 
 namespace interfaces_test {
 namespace {
 
-class VisitorWalk : public PeerSuite<VisitorWalk> {
+class VisitorWalk : public support::ViewerSuite<VisitorWalk> {
   public:
     static std::string Scenario() {
         return support::ObjectBlock({

@@ -10,13 +10,13 @@
 #include "lmkapp/shape_instance.h"
 #include "lmkapp/shape_source.h"
 #include "lmkapp/shape_view.h"
-#include "peer_suite.h"
 #include "support/stand_in_objects.h"
+#include "support/viewer_suite.h"
 
 namespace interfaces_test {
 namespace {
 
-class GeometryValues : public PeerSuite<GeometryValues> {
+class GeometryValues : public support::ViewerSuite<GeometryValues> {
   public:
     static std::string Scenario() {
         return support::ObjectBlock({

@@ -21,8 +21,8 @@
 #include "lmkapp/shape_scene.h"
 #include "lmkapp/shape_view.h"
 #include "lmkapp/view.h"
-#include "peer_suite.h"
 #include "support/stand_in_objects.h"
+#include "support/viewer_suite.h"
 #include "yom/helper.h"
 #include "yom/message_reader.h"
 #include "yom/message_writer.h"
@@ -31,7 +31,7 @@
 namespace interfaces_test {
 namespace {
 
-class ViewHandles : public PeerSuite<ViewHandles> {
+class ViewHandles : public support::ViewerSuite<ViewHandles> {
   public:
     static std::string Scenario() {
         return support::ObjectBlock({

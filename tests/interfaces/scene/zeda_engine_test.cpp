@@ -8,16 +8,16 @@
 #include "host_servants.h"
 #include "lmkapp/structure.h"
 #include "lmkapp/zeda_engine.h"
-#include "peer_suite.h"
 #include "remoting/call.h"
 #include "support/stand_in_objects.h"
+#include "support/viewer_suite.h"
 #include "yom/error.h"
 #include "yom/proxy_object.h"
 
 namespace interfaces_test {
 namespace {
 
-class ZedaEngineCalls : public PeerSuite<ZedaEngineCalls> {
+class ZedaEngineCalls : public support::ViewerSuite<ZedaEngineCalls> {
   public:
     // The viewer handles CloseFile by calling back a visitor of this process, which "keeper"
     // kept, and waits for that call's answer.

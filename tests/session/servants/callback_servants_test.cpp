@@ -20,7 +20,7 @@
 #include "report_link.h"
 #include "session/recording_plugin_actions.h"
 #include "session/servants/callback_servants.h"
-#include "viewer_suite.h"
+#include "support/viewer_suite.h"
 #include "webapi/web_api_module.h"
 #include "yom/error.h"
 
@@ -40,7 +40,7 @@ std::vector<std::string> Names(const std::vector<yu::SmartPtr<Visited>>& items) 
 // How a servant's receiver is set up: given, never given, or given and cut by the manager.
 enum class Receiver { Given, None, Cut };
 
-class CallbackServantsTest : public ViewerSuite<CallbackServantsTest> {
+class CallbackServantsTest : public support::ViewerSuite<CallbackServantsTest> {
   public:
     // Every scene but the visits ends by completing the token last given to "tokens".
     static std::string Scenario() {
@@ -301,7 +301,7 @@ TEST_F(CallbackServantsTest, AnnotationChangesReachTheReceiverInTheOrderTheViewe
 }
 
 // A viewer that ends while the servant asks it for the entry's name.
-class AnnotationSaveFailureTest : public ViewerSuite<AnnotationSaveFailureTest> {
+class AnnotationSaveFailureTest : public support::ViewerSuite<AnnotationSaveFailureTest> {
   public:
     static int ViewerExitCode() { return 3; }
 

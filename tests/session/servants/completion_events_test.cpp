@@ -13,7 +13,7 @@
 #include "report_link.h"
 #include "session/events/completion_events.h"
 #include "session/recording_plugin_actions.h"
-#include "viewer_suite.h"
+#include "support/viewer_suite.h"
 #include "yp/trace_capture.h"
 
 namespace servants_test {
@@ -56,7 +56,7 @@ class SlotWatcher final : public RecordingLmPluginActions {
     InitialisationEvent* const& m_slot;
 };
 
-class CompletionEventsTest : public ViewerSuite<CompletionEventsTest> {
+class CompletionEventsTest : public support::ViewerSuite<CompletionEventsTest> {
   public:
     // Each status control completes the servant of its FileNew with its status; "progress"
     // reports progress first, "twice" completes twice and reports progress afterwards.

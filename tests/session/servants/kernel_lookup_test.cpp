@@ -7,7 +7,7 @@
 
 #include "lmkapp/kernel.h"
 #include "session/manager/plugin_manager_impl.h"
-#include "viewer_suite.h"
+#include "support/viewer_suite.h"
 #include "yp/trace_capture.h"
 
 namespace servants_test {
@@ -35,7 +35,7 @@ int Refusals(const yp::TraceCapture& capture) {
     return refusals;
 }
 
-class KernelLookupTest : public ViewerSuite<KernelLookupTest> {
+class KernelLookupTest : public support::ViewerSuite<KernelLookupTest> {
   public:
     static std::string Scenario() { return "include default\n"; }
 };

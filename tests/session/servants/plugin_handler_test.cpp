@@ -13,7 +13,7 @@
 #include "report_link.h"
 #include "session/recording_plugin_actions.h"
 #include "session/servants/plugin_handler.h"
-#include "viewer_suite.h"
+#include "support/viewer_suite.h"
 
 namespace servants_test {
 namespace {
@@ -115,7 +115,7 @@ struct HandlerConnection {
     yu::SmartPtr<lmplugin::PluginHandler> handler{new lmplugin::PluginHandler(&events)};
 };
 
-class PluginHandlerTest : public ViewerSuite<PluginHandlerTest> {
+class PluginHandlerTest : public support::ViewerSuite<PluginHandlerTest> {
   public:
     // "control", reached through the kernel, sends every event once; the other controls are
     // published under their names. "ping" ends with the one two-way event, whose reply tells

@@ -11,7 +11,7 @@
 #include "report_link.h"
 #include "session/recording_plugin_actions.h"
 #include "session/servants/callback_servants.h"
-#include "viewer_suite.h"
+#include "support/viewer_suite.h"
 
 namespace servants_test {
 namespace {
@@ -21,7 +21,7 @@ const std::vector<std::string> kResults = {
     R"(OnRequestProperties "b c" 4294967295)", R"(OnRequestProperties "" 5)",
     "OnEndRequestProperties 6"};
 
-class PropertyRequestTest : public ViewerSuite<PropertyRequestTest> {
+class PropertyRequestTest : public support::ViewerSuite<PropertyRequestTest> {
   public:
     // "results" sends its results after answering, completes the token, and sends the end a
     // moment later, followed by a second completion of the token. "flood" sends more results

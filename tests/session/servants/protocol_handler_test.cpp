@@ -12,7 +12,7 @@
 #include "session/events/completion_events.h"
 #include "session/recording_plugin_actions.h"
 #include "session/servants/protocol_handler.h"
-#include "viewer_suite.h"
+#include "support/viewer_suite.h"
 #include "yp/trace_capture.h"
 
 namespace servants_test {
@@ -92,7 +92,7 @@ struct ProtocolConnection {
     yu::SmartPtr<lmloader::ProtocolHandler> handler;
 };
 
-class ProtocolHandlerTest : public ViewerSuite<ProtocolHandlerTest> {
+class ProtocolHandlerTest : public support::ViewerSuite<ProtocolHandlerTest> {
   public:
     // The kernel's loader sends every request when the handler registers; "reports" keeps the
     // handler registered with it, which "replay" then sends requests to before completing the
@@ -157,7 +157,7 @@ TEST_F(ProtocolHandlerTest, TheHandlerRegistersForItsProtocolsAndPassesEveryRequ
 
     ASSERT_TRUE(ServeUntil([&] { return connection.recorder.Lines().size() >= expected.size(); }));
     EXPECT_EQ(connection.recorder.Lines(), expected);
-    EXPECT_EQ(CallsOfThisTest(),
+    EXPECT_EQ(LoggedCalls(),
               (std::vector<std::string>{"kernel GetRemoteInterface",
                                         "loader RegisterProtocolHandler__IS__IRlmloader::"
                                         "ProtocolHandlerIf \"http:https\" "
@@ -177,8 +177,8 @@ TEST_F(ProtocolHandlerTest, EveryReportReachesTheLoaderWithItsArgumentsInTheLoad
         expected.push_back("reports " + std::string(report.sent));
     }
 
-    ASSERT_TRUE(ServeUntil([&] { return CallsOfThisTest().size() >= expected.size(); }));
-    EXPECT_EQ(CallsOfThisTest(), expected);
+    ASSERT_TRUE(ServeUntil([&] { return LoggedCalls().size() >= expected.size(); }));
+    EXPECT_EQ(LoggedCalls(), expected);
 }
 
 TEST_F(ProtocolHandlerTest, WithoutALoaderTheHandlerTracesWhatItCannotSend) {
@@ -212,7 +212,7 @@ TEST_F(ProtocolHandlerTest, AReportForwardedBeforeTheHandlerIsManagedIsTracedAnd
     ExpectFailureLines(*traces, "ProtocolHandlerEvents");
     // A two-way call reaches the viewer after every one-way call sent before it.
     kernel->GetRemoteInterface();
-    EXPECT_EQ(CallsOfThisTest(), std::vector<std::string>{"kernel GetRemoteInterface"});
+    EXPECT_EQ(LoggedCalls(), std::vector<std::string>{"kernel GetRemoteInterface"});
 }
 
 TEST_F(ProtocolHandlerTest, ADisconnectedRoadDropsEveryRequest) {

@@ -2,14 +2,16 @@
 
 // One stand-in viewer per test suite, playing the suite's scenario against this process as its
 // host. The tests hand the viewer the servants under test as handles, serve this process's
-// queue while the viewer calls back, and read what the viewer logged during the test.
+// queue while the viewer calls back, and read back what the viewer logged during the test.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/host_exchange.h"
@@ -17,8 +19,9 @@
 #include "support/viewer_log.h"
 #include "support/viewer_process.h"
 #include "yom/managed_object.h"
+#include "yu/smart_ptr.h"
 
-namespace servants_test {
+namespace support {
 
 // Suite derives from ViewerSuite<Suite> and gives the viewer's scenario as its static
 // Scenario(); a suite whose viewer ends otherwise than normally gives its exit code as
@@ -35,11 +38,11 @@ class ViewerSuite : public ::testing::Test {
     static constexpr const char* kWindowId = "0000BEEF_1";
 
     static void SetUpTestSuite() {
-        s_host = std::make_unique<support::HostExchange>();
-        support::ViewerStart start;
+        s_host = std::make_unique<HostExchange>();
+        ViewerStart start;
         start.windowId = kWindowId;
         start.scenario = Suite::Scenario();
-        s_viewer = std::make_unique<support::ViewerProcess>(start);
+        s_viewer = std::make_unique<ViewerProcess>(start);
     }
 
     // Shutting the exchange down closes the viewer's connection, which ends it.
@@ -56,28 +59,32 @@ class ViewerSuite : public ::testing::Test {
         m_firstLine = s_viewer->Log().Lines().size();
     }
 
-    // A scenario fault, a refused message and a failed call of the viewer each leave a line.
+    // A scenario step that could not run, a message the viewer refused and a call of the viewer
+    // that failed each leave their own line.
     void TearDown() override {
         if (!s_viewer) {
             return;
         }
-        for (const support::LogLine& line : LinesOfThisTest()) {
+        for (const LogLine& line : LinesOfThisTest()) {
             EXPECT_TRUE(line.kind != "error" && line.kind != "reject" && line.kind != "fail")
                 << line.text;
         }
     }
 
-    static support::HostExchange& Host() { return *s_host; }
-    static support::ViewerProcess& Viewer() { return *s_viewer; }
+    static HostExchange& Host() { return *s_host; }
+    static ViewerProcess& Viewer() { return *s_viewer; }
 
+    // The object that the viewer published under its interface's name and name; null when it
+    // does not appear in time or the viewer has ended.
     template <class Interface>
     static yu::SmartPtr<Interface> Published(const std::string& name) {
         return support::Published<Interface>(*s_host, *s_viewer, name, kTimeoutMs);
     }
 
-    // Puts an object of this process under the host's root, so that it can travel as a handle.
-    static void Manage(yom::ManagedObject& object) {
-        ASSERT_TRUE(s_host->Root().ManageObject(&object));
+    // Puts a servant of this process under the host's root, so that it can travel as a handle
+    // and be called back.
+    static void Manage(yom::ManagedObject& servant) {
+        ASSERT_TRUE(s_host->Root().ManageObject(&servant));
     }
 
     // Serves this process's queue until done() holds; false when it still does not after the
@@ -95,8 +102,8 @@ class ViewerSuite : public ::testing::Test {
         return true;
     }
 
-    std::vector<support::LogLine> LinesOfThisTest() const {
-        std::vector<support::LogLine> lines = s_viewer->Log().Lines();
+    std::vector<LogLine> LinesOfThisTest() const {
+        std::vector<LogLine> lines = s_viewer->Log().Lines();
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(m_firstLine));
         return lines;
     }
@@ -106,22 +113,28 @@ class ViewerSuite : public ::testing::Test {
 
     std::size_t Count(const std::string& text) const {
         std::size_t count = 0;
-        for (const support::LogLine& line : LinesOfThisTest()) {
+        for (const LogLine& line : LinesOfThisTest()) {
             count += line.text == text ? 1 : 0;
         }
         return count;
     }
 
-    // The calls that the viewer received during this test, as "object Selector value...".
-    std::vector<std::string> CallsOfThisTest() const {
+    // The lines of this test as the log writes them, the numbers of the calls left out.
+    std::vector<std::string> Transcript() const {
+        std::vector<std::string> transcript;
+        for (const LogLine& line : LinesOfThisTest()) {
+            const std::optional<CallRecord> call = AsCall(line);
+            transcript.push_back(call ? "call " + CallText(*call) : line.text);
+        }
+        return transcript;
+    }
+
+    // The calls that reached the viewer during this test, each as "object Selector value...".
+    std::vector<std::string> LoggedCalls() const {
         std::vector<std::string> calls;
-        for (const support::LogLine& line : LinesOfThisTest()) {
-            if (const auto call = support::AsCall(line)) {
-                std::string text = call->object + " " + call->selector;
-                for (const std::string& argument : call->arguments) {
-                    text += " " + argument;
-                }
-                calls.push_back(text);
+        for (const LogLine& line : LinesOfThisTest()) {
+            if (const std::optional<CallRecord> call = AsCall(line)) {
+                calls.push_back(call->object + " " + call->selector + Arguments(*call));
             }
         }
         return calls;
@@ -130,16 +143,40 @@ class ViewerSuite : public ::testing::Test {
     // How often the viewer received this call ("object Selector value...") during this test.
     std::size_t CallCount(const std::string& call) const {
         std::size_t count = 0;
-        for (const std::string& received : CallsOfThisTest()) {
+        for (const std::string& received : LoggedCalls()) {
             count += received == call ? 1 : 0;
         }
         return count;
     }
 
+    // The calls of this test once there are at least count of them; one-way calls are logged
+    // when the viewer gets to them.
+    std::vector<std::string> WaitForCalls(std::size_t count) const {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+        std::vector<std::string> calls = LoggedCalls();
+        while (calls.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            calls = LoggedCalls();
+        }
+        return calls;
+    }
+
   private:
+    static std::string Arguments(const CallRecord& call) {
+        std::string text;
+        for (const std::string& argument : call.arguments) {
+            text += " " + argument;
+        }
+        return text;
+    }
+    static std::string CallText(const CallRecord& call) {
+        return call.object + " " + call.interfaceName + " " + call.selector + Arguments(call);
+    }
+
     std::size_t m_firstLine = 0;
-    inline static std::unique_ptr<support::HostExchange> s_host;
-    inline static std::unique_ptr<support::ViewerProcess> s_viewer;
+    inline static std::unique_ptr<HostExchange> s_host;
+    inline static std::unique_ptr<ViewerProcess> s_viewer;
 };
 
-}  // namespace servants_test
+}  // namespace support
