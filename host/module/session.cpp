@@ -59,9 +59,11 @@ lmlib::QuarnManager* Session::StartControl(void* cookie, bool constructionFlag) 
     kTracer("StartControl\n");
     const Lock lock(*this);
     if (m_controls.empty()) {
+        m_hold.Take();
         try {
             ConfigureProcess();
         } catch (...) {
+            m_hold.Drop();
             return nullptr;
         }
     }
@@ -75,8 +77,8 @@ lmlib::QuarnManager* Session::StartControl(void* cookie, bool constructionFlag) 
     if (manager != nullptr) {
         return manager;
     }
-    if (m_controls.empty() && m_ownsExchange) {
-        ReleaseActorsAndExchange();
+    if (m_controls.empty()) {
+        ReleaseModule();
     }
     return nullptr;
 }
@@ -164,8 +166,8 @@ bool Session::StopControl(lmlib::QuarnManager* handle) {
         actor = yu::SmartPtr<Actor>();
     } catch (...) {
     }
-    if (m_controls.empty() && m_ownsExchange) {
-        ReleaseActorsAndExchange();
+    if (m_controls.empty()) {
+        ReleaseModule();
     }
     return stopped;
 }
@@ -173,6 +175,15 @@ bool Session::StopControl(lmlib::QuarnManager* handle) {
 bool Session::IsLiveControl(const lmlib::QuarnManager* handle) const {
     const Lock lock(*this);
     return handle != nullptr && m_controls.count(handle) != 0;
+}
+
+// With no control left: the exchange goes (when this module owns it), then the library's hold on
+// itself, once no thread of its own runs.
+void Session::ReleaseModule() noexcept {
+    if (m_ownsExchange) {
+        ReleaseActorsAndExchange();
+    }
+    m_hold.Drop();
 }
 
 void Session::ReleaseActorsAndExchange() noexcept {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 
+#include "host/module/module_hold.h"
 #include "yp/object_level_lockable.h"
 #include "yu/smart_ptr.h"
 
@@ -17,7 +18,8 @@ class Actor;
 // The one process-wide object through which hosts start and end controls. Every host thread
 // that starts a control gets one actor with its own queue, which manages that thread's
 // controls; the first start while no control is open makes this module the process's main
-// messaging exchange, and the last stop shuts it down again when this module owns it.
+// messaging exchange, and the last stop shuts it down again when this module owns it. While
+// controls are open the library holds itself loaded (ModuleHold).
 class Session : public yp::ObjectLevelLockable<Session*> {
   public:
     static Session& Instance();
@@ -39,12 +41,14 @@ class Session : public yp::ObjectLevelLockable<Session*> {
     lmlib::QuarnManager* CreateManager(Actor& actor, std::uint32_t threadId, void* cookie,
                                        bool constructionFlag);
     void ConfigureProcess();
+    void ReleaseModule() noexcept;
     void ReleaseActorsAndExchange() noexcept;
 
     std::map<std::uint32_t, yu::SmartPtr<Actor>> m_actors;
     // The controls started and not yet stopped, each with the session's reference on it; a
     // stale or foreign handle is not among them.
     std::map<const lmlib::QuarnManager*, yu::SmartPtr<lmlib::QuarnManager>> m_controls;
+    ModuleHold m_hold;
     bool m_traceConfigured = false;
     bool m_ownsExchange = false;
 };

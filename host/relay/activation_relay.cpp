@@ -208,7 +208,7 @@ void WatchTopLevelMessage(const CWPRETSTRUCT& sent) {
 
 // At the library's unload nothing of the relay may stay behind whose procedure lies in it.
 struct UnloadGuard {
-    UnloadGuard() = default;
+    UnloadGuard() { RelayRegistry::Instance(); }
     UnloadGuard(const UnloadGuard&) = delete;
     UnloadGuard& operator=(const UnloadGuard&) = delete;
     ~UnloadGuard() { RelayReleaseAll(); }

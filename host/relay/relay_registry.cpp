@@ -24,9 +24,10 @@ RelayWatch WatchOf(const RelayRecord& record) {
 }  // namespace
 
 RelayRegistry& RelayRegistry::Instance() {
-    // Never destroyed: facades released late in the process's end may still unregister.
-    static RelayRegistry* const registry = new RelayRegistry();
-    return *registry;
+    // Made by the relay's unload guard as the library loads, so that it goes after the guard
+    // and after everything made later (the session's facades, which unregister as they go).
+    static RelayRegistry registry;
+    return registry;
 }
 
 RelayRegistry::Lock RelayRegistry::Locked() {

@@ -62,7 +62,7 @@ class RelayRegistry {
   public:
     using Lock = std::unique_lock<std::mutex>;
 
-    // The process's registry; it lives until the process ends.
+    // The process's registry; it lives until the library goes.
     static RelayRegistry& Instance();
 
     Lock Locked();

@@ -84,7 +84,7 @@ bool LmPluginManagerImpl::Attach(LmPluginActions* owner, HWND hwnd, const yu::Sy
 
 bool LmPluginManagerImpl::ConnectToKernel() {
     if (!m_kernel) {
-        const auto found = GetDistinguishedObject(lmkapp::Kernel::InterfaceName(), m_windowId, 0);
+        const auto found = FindViewerObject(lmkapp::Kernel::InterfaceName(), m_windowId);
         m_kernel = yu::SmartPtr<lmkapp::Kernel>(dynamic_cast<lmkapp::Kernel*>(found.get()));
     }
     return static_cast<bool>(m_kernel);

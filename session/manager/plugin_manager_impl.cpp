@@ -5,9 +5,16 @@
 
 #include "session/servants/plugin_handler.h"
 #include "session/servants/protocol_handler.h"
+#include "yp/tracer.h"
 #include "yu/file_system.h"
 
 namespace lmplugin {
+
+namespace {
+
+const yp::LMTracer kTracer("lmplugin", "LmPluginManager");
+
+}  // namespace
 
 yu::SmartPtr<LmPluginManager> LmPluginManagerImpl::Create() {
     return yu::SmartPtr<LmPluginManager>(new LmPluginManagerImpl());
@@ -50,9 +57,21 @@ void LmPluginManagerImpl::SetConstructionFlag() {
 }
 
 yu::SmartPtr<webapi::WebApiModule> LmPluginManagerImpl::GetWebApiModule() {
-    const auto found =
-        GetDistinguishedObject(webapi::WebApiModule::InterfaceName(), m_webApiModuleName, 0);
+    const auto found = FindViewerObject(webapi::WebApiModule::InterfaceName(), m_webApiModuleName);
     return yu::SmartPtr<webapi::WebApiModule>(dynamic_cast<webapi::WebApiModule*>(found.get()));
+}
+
+yu::SmartPtr<yom::ManagedObject> LmPluginManagerImpl::FindViewerObject(
+    const yu::Symbol& className, const yu::Symbol& objectName) {
+    for (auto& found : GetDistinguishedObjects(className, objectName)) {
+        const std::uint32_t process = found->GetPeerProcessId();
+        if (m_processId != 0 && process == m_processId) {
+            return found;
+        }
+        kTracer(yp::TraceType::Error, "Refused %s %s of process %u: the viewer is process %u",
+                className.safe_c_str(), objectName.safe_c_str(), process, m_processId);
+    }
+    return nullptr;
 }
 
 yu::SmartPtr<lmkapp::AsyncEventIf> LmPluginManagerImpl::StartCompletion(

@@ -69,6 +69,11 @@ class LmPluginManagerImpl final : public LmPluginManager, public yom::ManagedObj
 
     // The viewer's web-API module, looked up again on every use; null when not published.
     yu::SmartPtr<webapi::WebApiModule> GetWebApiModule();
+    // The object that the launched viewer's process (m_processId) published under the name, as
+    // the system names the process of each publisher: another process's is refused (traced),
+    // and with no process id set none is taken.
+    yu::SmartPtr<yom::ManagedObject> FindViewerObject(const yu::Symbol& className,
+                                                      const yu::Symbol& objectName);
     yu::SmartPtr<lmkapp::ShapeScene> GetShapeScene();
     yu::SmartPtr<lmkapp::ShapeView> GetActiveShapeView();
 

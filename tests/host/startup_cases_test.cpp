@@ -4,9 +4,11 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "road_fixture.h"
 #include "support/launch_environment.h"
+#include "support/viewer_process.h"
 #include "yp/trace_capture.h"
 
 namespace host_test {
@@ -26,6 +28,12 @@ int CountCalls(const support::ViewerLog& log, const std::string& selector) {
     return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const auto& call) {
         return support::SelectorMatches(call.selector, selector);
     }));
+}
+
+// The default scenario, whose kernel and web-API module are published that long after the start.
+std::string PublishingLate(int milliseconds) {
+    return "include default\nat start\n    wait " + std::to_string(milliseconds) +
+           "\n    publish kernel \"{id}\"\n    publish webapi \"WebApiModuleThread-{id}\"\nend\n";
 }
 
 const Params kChromePlugin = {{"useragent", "Mozilla/5.0 Chrome/99.0"}, {"pluginType", "npapi"}};
@@ -69,18 +77,63 @@ TEST_F(RoadTest, AChromePluginWindowAlreadyParentedStartsTheViewerAtOnce) {
 }
 
 TEST_F(RoadTest, AKernelPublishedLateIsFoundByTheRetries) {
-    support::LaunchEnvironment viewer(R"(include default
-at start
-    wait 400
-    publish kernel "{id}"
-    publish webapi "WebApiModuleThread-{id}"
-end
-)");
+    support::LaunchEnvironment viewer(PublishingLate(400));
     yp::ScopedTraceCapture trace("quarnif/QuarnManager:all");
     lmlib::QuarnManager* control = StartControl(kCookie);
     HandOver(control);
     ASSERT_TRUE(LoadCompleted(kCookie)) << LogText(viewer.Log());
     EXPECT_GE(CountTexts(*trace, "QuarnManager", "HandleTimeoutEvent - ConnectToKernel"), 4);
+    EXPECT_TRUE(Stop(control));
+    EXPECT_TRUE(ViewerEnded(viewer.Log()));
+}
+
+// The refusals that the plug-in manager traced, as errors.
+std::vector<std::string> Refusals(const yp::TraceCapture& capture) {
+    std::vector<std::string> refusals;
+    for (const auto& line : capture.Lines()) {
+        if (line.component == "LmPluginManager" && line.type == yp::TraceType::Error &&
+            line.text.rfind("Refused ", 0) == 0) {
+            refusals.push_back(line.text);
+        }
+    }
+    return refusals;
+}
+
+bool IsPublication(const support::LogLine& line) {
+    return line.kind == "publish";
+}
+
+// Another process admitted to the exchange publishes a kernel and a web-API module under the
+// control's window id before the launched viewer does: the manager takes neither (each refusal
+// traced), and the road and the commands go to the launched viewer's own.
+TEST_F(RoadTest, ObjectsOfAnotherProcessUnderTheWindowIdAreRefusedAndTheViewersAreTaken) {
+    support::LaunchEnvironment viewer(PublishingLate(2000));
+    yp::ScopedTraceCapture trace("lmplugin/LmPluginManager:all");
+    lmlib::QuarnManager* control = StartControl(kCookie);
+    HandOver(control);
+    const auto started = viewer.Log().WaitForLine(
+        [](const support::LogLine& line) { return line.kind == "start"; }, kPatience);
+    ASSERT_TRUE(started && started->fields.size() > 1);
+    support::ViewerStart impostorStart;
+    impostorStart.windowId = support::Unquote(started->fields[1]);
+    impostorStart.scenario = "include default\n";  // not the launched viewer's, which waits
+    support::ViewerProcess impostor(impostorStart);
+    ASSERT_TRUE(impostor.Log().WaitForLine(IsPublication, kPatience)) << LogText(impostor.Log());
+    EXPECT_FALSE(viewer.Log().WaitForLine(IsPublication, std::chrono::milliseconds(0)))
+        << "the viewer published before the other process";
+
+    ASSERT_TRUE(LoadCompleted(kCookie)) << LogText(viewer.Log());
+    m_host.Run([control] { control->ZoomToAll(500); });
+    EXPECT_TRUE(viewer.Log().WaitForCall("ZoomToAll", kPatience, 1, "webapi"));
+    EXPECT_TRUE(impostor.Log().Calls().empty()) << LogText(impostor.Log());
+    const auto refusals = Refusals(*trace);
+    const std::string impostorProcess = std::to_string(impostor.Process().GetProcId());
+    for (const char* refused : {"Refused lmkapp::Kernel ", "Refused webapi::WebApiModule "}) {
+        EXPECT_TRUE(std::any_of(refusals.begin(), refusals.end(), [&](const std::string& text) {
+            return text.rfind(refused, 0) == 0 &&
+                   text.find(" of process " + impostorProcess + ":") != std::string::npos;
+        })) << refused;
+    }
     EXPECT_TRUE(Stop(control));
     EXPECT_TRUE(ViewerEnded(viewer.Log()));
 }

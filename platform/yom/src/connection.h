@@ -50,6 +50,11 @@ class Connection : public yu::RefCounted {
     bool IsOpen() const noexcept { return GetState() == State::Open; }
     void SetOpen() noexcept { m_state.store(State::Open, std::memory_order_release); }
     const Socket& GetSocket() const noexcept { return m_socket; }
+    // The id of the peer's process as the system named it; 0 while unknown.
+    std::uint32_t PeerProcess() const noexcept { return m_peerProcess.load(); }
+    void SetPeerProcess(std::uint32_t process) noexcept { m_peerProcess.store(process); }
+    // True for the first caller only: the peer is asked for a proof of its process once.
+    bool TakeProcessQuestion() noexcept { return !m_processAsked.exchange(true); }
 
     // Reading. A claim is exclusive and re-entrant for its holder.
     bool TryClaim(const void* holder) noexcept;
@@ -118,6 +123,8 @@ class Connection : public yu::RefCounted {
     Socket m_socket;
     const std::uint32_t m_host;
     std::uint32_t m_peerExchange;
+    std::atomic<std::uint32_t> m_peerProcess{0};
+    std::atomic<bool> m_processAsked{false};
     std::atomic<State> m_state;
     WakeEvent& m_ioWake;
 

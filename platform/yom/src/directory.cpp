@@ -33,7 +33,7 @@ void Directory::RegisterDistinguishedObject(const yu::Symbol& className,
     handle.object = object->GetObjectId();
     handle.interfaceName = object->GetBaseClass(0);
     if (core.IsMain()) {
-        if (!core.Publish(className, objectName, handle)) {
+        if (!core.Publish(className, objectName, handle, false)) {
             throw Error(ErrorKind::Misuse, "the name " + objectName.str() +
                                                " belongs to another exchange, or is too long");
         }

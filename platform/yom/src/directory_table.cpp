@@ -1,9 +1,11 @@
 #include "directory_table.h"
 
+#include <algorithm>
+
 namespace yom::detail {
 
 bool DirectoryTable::Publish(const yu::Symbol& className, const yu::Symbol& objectName,
-                             const HandleValue& handle) {
+                             const HandleValue& handle, bool mayWait) {
     if (className.length() + objectName.length() + handle.interfaceName.length() >
         kMaxTextPerName) {
         return false;
@@ -12,17 +14,23 @@ bool DirectoryTable::Publish(const yu::Symbol& className, const yu::Symbol& obje
     Key key{className.str(), objectName.str()};
     auto found = m_names.find(key);
     if (found != m_names.end()) {
-        if (found->second.exchange != handle.exchange) {
+        auto& publications = found->second;
+        const auto own = std::find_if(
+            publications.begin(), publications.end(),
+            [&](const HandleValue& published) { return published.exchange == handle.exchange; });
+        if (own != publications.end()) {
+            *own = handle;
+            return true;
+        }
+        if (!mayWait) {
             return false;
         }
-        found->second = handle;
-        return true;
     }
     std::size_t& count = m_counts[handle.exchange];
     if (count >= kMaxNamesPerExchange) {
         return false;
     }
-    m_names.emplace(std::move(key), handle);
+    m_names[std::move(key)].push_back(handle);
     ++count;
     return true;
 }
@@ -34,14 +42,30 @@ bool DirectoryTable::Lookup(const yu::Symbol& className, const yu::Symbol& objec
     if (found == m_names.end()) {
         return false;
     }
-    out = found->second;
+    out = found->second.front();
     return true;
+}
+
+void DirectoryTable::LookupAll(const yu::Symbol& className, const yu::Symbol& objectName,
+                               std::vector<HandleValue>& out) {
+    out.clear();
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto found = m_names.find({className.str(), objectName.str()});
+    if (found != m_names.end()) {
+        out = found->second;
+    }
 }
 
 void DirectoryTable::Withdraw(std::uint32_t exchange) {
     std::lock_guard<std::mutex> lock(m_lock);
     for (auto it = m_names.begin(); it != m_names.end();) {
-        it = it->second.exchange == exchange ? m_names.erase(it) : std::next(it);
+        auto& publications = it->second;
+        publications.erase(std::remove_if(publications.begin(), publications.end(),
+                                          [exchange](const HandleValue& published) {
+                                              return published.exchange == exchange;
+                                          }),
+                           publications.end());
+        it = publications.empty() ? m_names.erase(it) : std::next(it);
     }
     m_counts.erase(exchange);
 }

@@ -10,6 +10,7 @@
 #include "method_tables.h"
 #include "now_ms.h"
 #include "poller.h"
+#include "process_proof.h"
 #include "thread_context.h"
 #include "value_codec.h"
 #include "wire.h"
@@ -26,16 +27,6 @@ constexpr int kDrainMilliseconds = 200;
 // the I/O thread then waits on at most the 64 handles that a Windows wait takes.
 constexpr std::size_t kMaxPeers = 30;
 constexpr std::size_t kAcceptsPerTurn = 8;
-
-std::string ToHex(const std::vector<std::uint8_t>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        text.push_back(digits[byte >> 4]);
-        text.push_back(digits[byte & 15]);
-    }
-    return text;
-}
 
 bool FromHex(const std::string& text, std::vector<std::uint8_t>& bytes) {
     auto value = [](char c) {
@@ -184,6 +175,7 @@ void ExchangeCore::ConnectToMain(const std::string& port, const std::string& sec
         throw Error(ErrorKind::Transport, "no admission secret in the environment");
     }
     Socket socket = ConnectToPort(port);
+    const std::uint32_t mainProcess = PeerProcess(socket);
     std::uint8_t hello[frame::kLengthSize + frame::kHelloBody];
     wire::Put32(hello, frame::kHelloBody);
     hello[4] = frame::kHello;
@@ -198,6 +190,7 @@ void ExchangeCore::ConnectToMain(const std::string& port, const std::string& sec
     yu::SmartPtr<Connection> connection(
         new Connection(std::move(socket), NextHost(), Connection::State::Open, IoWake()));
     connection->SetPeerExchange(wire::Get32(welcome + 9));
+    connection->SetPeerProcess(mainProcess);
     m_byExchange[connection->PeerExchange()] = connection;
     m_exchangeId.store(wire::Get32(welcome + 5));
     m_isMain = false;
@@ -250,7 +243,7 @@ std::string ExchangeCore::SecretText() {
     if (!m_active.load() || !m_isMain) {
         throw Error(ErrorKind::NotActive, "no main exchange is active");
     }
-    return ToHex(m_secret);
+    return wire::HexText(m_secret.data(), m_secret.size());
 }
 
 std::uint32_t ExchangeCore::RegisterObject(ManagedObject* object) {
@@ -378,8 +371,10 @@ void ExchangeCore::AcceptPending(std::vector<yu::SmartPtr<Connection>>& accepted
         if (!PeerIsSameUser(socket)) {
             continue;
         }
+        const std::uint32_t process = PeerProcess(socket);
         yu::SmartPtr<Connection> connection(
             new Connection(std::move(socket), NextHost(), Connection::State::Admitting, IoWake()));
+        connection->SetPeerProcess(process);
         yu::SmartPtr<Connection> pushedOut;
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -430,10 +425,15 @@ bool ExchangeCore::Admit(Connection& connection, const std::uint8_t* body, std::
     return connection.WriteFrame(welcome, sizeof(welcome), true);
 }
 
-// A peer publishes its distinguished objects with the main exchange and looks up those of others.
+// A peer publishes its distinguished objects with the main exchange and looks up those of others;
+// the main exchange asks a peer to prove its process.
 void ExchangeCore::OnServiceCall(Connection& connection, std::uint16_t service,
                                  std::uint32_t callId, std::uint32_t replyContext,
                                  const std::uint8_t* values, std::size_t size) {
+    if (service == frame::kProveProcess) {
+        OnProveProcess(connection, callId, replyContext, values, size);
+        return;
+    }
     std::size_t position = 0;
     const char* text;
     std::size_t length;
@@ -449,7 +449,7 @@ void ExchangeCore::OnServiceCall(Connection& connection, std::uint16_t service,
         HandleValue handle;
         if (ReadHandle(values, size, position, handle) &&
             handle.exchange == connection.PeerExchange()) {
-            Publish(className, objectName, handle);
+            Publish(className, objectName, handle, true);
         }
     }
     if (callId == 0) {
@@ -465,6 +465,49 @@ void ExchangeCore::OnServiceCall(Connection& connection, std::uint16_t service,
     WriteHandle(*reply, found);
     SendReply(connection, callId, replyContext, MessageStatus::Normal, reply->Data(),
               reply->Size());
+}
+
+// The peer's side of a proof: the token goes into the main exchange's pipe (process_proof.h).
+void ExchangeCore::OnProveProcess(Connection& connection, std::uint32_t callId,
+                                  std::uint32_t replyContext, const std::uint8_t* values,
+                                  std::size_t size) {
+    std::size_t position = 0;
+    const char* pipe;
+    std::size_t pipeLength;
+    const char* token;
+    std::size_t tokenLength;
+    const bool fromMain = !m_isMain && connection.PeerExchange() == frame::kMainExchangeId;
+    if (fromMain && codec::GetString(values, size, position, pipe, pipeLength) &&
+        codec::GetString(values, size, position, token, tokenLength)) {
+        WriteProof(std::string(pipe, pipeLength), std::string(token, tokenLength));
+    }
+    if (callId != 0) {
+        SendReply(connection, callId, replyContext,
+                  fromMain ? MessageStatus::Normal : MessageStatus::NoSuchObject, nullptr, 0);
+    }
+}
+
+// The process that the system names for the connection: from its socket, or else (main
+// exchange, Windows) from the one proof that the peer is asked for.
+std::uint32_t ExchangeCore::PeerProcessOf(Connection& connection) {
+    const std::uint32_t known = connection.PeerProcess();
+    if (known != 0 || !m_isMain || !connection.IsOpen() || !connection.TakeProcessQuestion()) {
+        return known;
+    }
+    ProofPipe pipe;
+    if (!pipe.IsOpen()) {
+        return 0;
+    }
+    MessagePtr request(new Message());
+    MessageAccess::SetMethod(*request, 0, frame::kProveProcess);
+    codec::PutString(*request, pipe.Name().data(), pipe.Name().size());
+    codec::PutString(*request, pipe.Token().data(), pipe.Token().size());
+    if (!SendCall(connection, frame::kExchangeObject, *request, 0, 0, true, nullptr)) {
+        return 0;
+    }
+    const std::uint32_t process = pipe.Writer();
+    connection.SetPeerProcess(process);
+    return process;
 }
 
 bool ExchangeCore::SendCall(Connection& connection, std::uint32_t target, const Message& message,
@@ -565,13 +608,18 @@ yu::SmartPtr<ManagedObject> ExchangeCore::MakeReference(Connection& connection,
 }
 
 bool ExchangeCore::Publish(const yu::Symbol& className, const yu::Symbol& objectName,
-                           const HandleValue& handle) {
-    return m_directory.Publish(className, objectName, handle);
+                           const HandleValue& handle, bool mayWait) {
+    return m_directory.Publish(className, objectName, handle, mayWait);
 }
 
 bool ExchangeCore::Lookup(const yu::Symbol& className, const yu::Symbol& objectName,
                           HandleValue& out) {
     return m_directory.Lookup(className, objectName, out);
+}
+
+void ExchangeCore::LookupAll(const yu::Symbol& className, const yu::Symbol& objectName,
+                             std::vector<HandleValue>& out) {
+    m_directory.LookupAll(className, objectName, out);
 }
 
 }  // namespace yom::detail

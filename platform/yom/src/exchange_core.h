@@ -74,9 +74,13 @@ class ExchangeCore {
     void ExpireAdmissions(std::int64_t now);
     // Admission of a connection by its Hello frame; false refuses it.
     bool Admit(Connection& connection, const std::uint8_t* body, std::size_t size);
-    // A call to object 0, the exchange's own services (publish, look up).
+    // A call to object 0, the exchange's own services (publish, look up, prove the process).
     void OnServiceCall(Connection& connection, std::uint16_t service, std::uint32_t callId,
                        std::uint32_t replyContext, const std::uint8_t* values, std::size_t size);
+    // The id of the peer's process as the system names it, 0 when it cannot be told. On the
+    // main exchange of Windows the first question asks the peer for a proof and waits for it a
+    // bounded time (process_proof.h); later ones give what that found.
+    std::uint32_t PeerProcessOf(Connection& connection);
 
     // Sending, with the interface tables of handles in the values announced first. A write that
     // fails closes the connection. frameEnd: as for Connection::WriteCall.
@@ -93,10 +97,13 @@ class ExchangeCore {
                                               std::uint32_t objectId,
                                               const yu::Symbol& interfaceName, std::int16_t offset);
 
-    // Directory (main); Publish is false when the name belongs to another exchange.
+    // Directory (main); Publish is false when the name belongs to another exchange, unless
+    // mayWait lets the publication wait behind it (DirectoryTable).
     bool Publish(const yu::Symbol& className, const yu::Symbol& objectName,
-                 const HandleValue& handle);
+                 const HandleValue& handle, bool mayWait);
     bool Lookup(const yu::Symbol& className, const yu::Symbol& objectName, HandleValue& out);
+    void LookupAll(const yu::Symbol& className, const yu::Symbol& objectName,
+                   std::vector<HandleValue>& out);
 
     WakeEvent& IoWake() noexcept { return m_io.Wake(); }
 
@@ -104,6 +111,8 @@ class ExchangeCore {
     ExchangeCore();
     ~ExchangeCore() = delete;
 
+    void OnProveProcess(Connection& connection, std::uint32_t callId, std::uint32_t replyContext,
+                        const std::uint8_t* values, std::size_t size);
     void AnnounceTables(Connection& connection, const std::uint8_t* values, std::size_t size);
     void AnnounceTable(Connection& connection, const yu::Symbol& interfaceName);
     std::uint32_t NextHost() noexcept { return m_nextHost.fetch_add(1); }

@@ -29,9 +29,11 @@ constexpr std::size_t kReplyHeader = 1 + 4 + 4 + 1;
 constexpr std::size_t kMaxValues = kMaxBody - kCallHeader;
 constexpr std::uint8_t kFlagNeedsReply = 1;
 
-// Object id 0 is the exchange itself: its services.
+// Object id 0 is the exchange itself: its services. Publish (peer -> main): class, name,
+// handle. Lookup (peer -> main): class, name; the reply holds the handle. ProveProcess (main ->
+// peer): a pipe's name and a token, which the peer writes into that pipe (process_proof.h).
 constexpr std::uint32_t kExchangeObject = 0;
-enum ExchangeService : std::uint16_t { kPublish = 1, kLookup = 2 };
+enum ExchangeService : std::uint16_t { kPublish = 1, kLookup = 2, kProveProcess = 3 };
 
 constexpr std::uint32_t kMainExchangeId = 1;
 

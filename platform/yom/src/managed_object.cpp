@@ -223,6 +223,26 @@ yu::SmartPtr<ManagedObject> ManagedObject::GetDistinguishedObject(const yu::Symb
     return core.Resolve(handle, className);
 }
 
+std::vector<yu::SmartPtr<ManagedObject>> ManagedObject::GetDistinguishedObjects(
+    const yu::Symbol& className, const yu::Symbol& objectName) {
+    ExchangeCore& core = ExchangeCore::Instance();
+    std::vector<yu::SmartPtr<ManagedObject>> objects;
+    if (!core.IsMain()) {
+        if (auto object = GetDistinguishedObject(className, objectName, 0)) {
+            objects.push_back(std::move(object));
+        }
+        return objects;
+    }
+    std::vector<detail::HandleValue> handles;
+    core.LookupAll(className, objectName, handles);
+    for (const auto& handle : handles) {
+        if (auto object = core.Resolve(handle, className)) {
+            objects.push_back(std::move(object));
+        }
+    }
+    return objects;
+}
+
 yu::SmartPtr<ManagedObject> ManagedObject::GetObjectByIdentity(std::int32_t first,
                                                                std::int32_t second) {
     ExchangeCore& core = ExchangeCore::Instance();
@@ -291,6 +311,13 @@ void ManagedObject::DeliverMessage(const MessagePtr& message) {
     MessageAccess::SetOrigin(*message, nullptr, call.callId, context.Id());
     queue.PushMessage(message, yu::SmartPtr<ManagedObject>(this));
     WaitForAnswer(context, call, nullptr);
+}
+
+std::uint32_t ManagedObject::GetPeerProcessId() {
+    if (m_remote == nullptr) {
+        return 0;
+    }
+    return ExchangeCore::Instance().PeerProcessOf(*m_remote);
 }
 
 std::uint32_t ManagedObject::GetExchangeId() const noexcept {

@@ -62,6 +62,9 @@ Socket Accept(Socket& listener);
 // True when the process at the other end runs as this process's user (always on Windows,
 // where the admission secret alone decides).
 bool PeerIsSameUser(const Socket& socket) noexcept;
+// The id of the process at the other end of a connected socket, as the system names it (Linux:
+// SO_PEERCRED); 0 where the socket does not name it (Windows' loopback TCP).
+std::uint32_t PeerProcess(const Socket& socket) noexcept;
 // Connects to an endpoint's port text; throws yom::Error (Transport) when it cannot.
 Socket ConnectToPort(const std::string& port);
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace yom::detail::wire {
 
@@ -51,6 +53,16 @@ inline std::uint64_t Get64(const std::uint8_t* in) noexcept {
         value = (value << 8) | in[i];
     }
     return value;
+}
+// Lower-case hexadecimal text of bytes (secrets, tokens, names).
+inline std::string HexText(const std::uint8_t* bytes, std::size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 15]);
+    }
+    return text;
 }
 template <class To, class From>
 To BitCast(From from) noexcept {

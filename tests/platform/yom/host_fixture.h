@@ -106,6 +106,7 @@ class PeerProcess {
     // Runs the peer in one raw case to its end and returns its exit code.
     int RunRaw(const std::string& rawCase, const std::string& name = "raw");
     bool Kill() { return m_process.Kill(); }
+    std::uint32_t Id() const { return m_process.GetProcId(); }
 
   private:
     yp::Process m_process;

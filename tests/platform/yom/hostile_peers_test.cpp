@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,13 @@ using Clock = std::chrono::steady_clock;
 std::string NewName(const char* stem) {
     static int count = 0;
     return std::string(stem) + "-" + std::to_string(++count);
+}
+
+// A raw case as a test's name: "header-flood" gives "headerflood".
+std::string RawCaseLabel(const ::testing::TestParamInfo<const char*>& info) {
+    std::string label = info.param;
+    label.erase(label.find('-'), 1);
+    return label;
 }
 
 bool SleepCallSucceeds(yom::ManagedObject& echo) {
@@ -275,11 +283,7 @@ TEST_P(GreedyPeer, HoldsNoMoreThanItSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Floods, GreedyPeer, ::testing::Values("header-flood", "table-flood"),
-                         [](const auto& test) {
-                             std::string label = test.param;
-                             label.erase(label.find('-'), 1);
-                             return label;
-                         });
+                         RawCaseLabel);
 
 // A name belongs to the exchange that published it: another peer, or the host itself, cannot
 // take it over, and its holder keeps it once the other has gone.
@@ -296,6 +300,69 @@ TEST_F(HostilePeer, NamesBelongToTheirFirstPublisher) {
     ASSERT_TRUE(echo);
     EXPECT_TRUE(SleepCallSucceeds(*echo));
 }
+
+// A peer that publishes a held name waits behind its holder: the lookup gives the holder, the
+// list gives both in order, each with its own process, and the later one holds the name once
+// the holder has gone.
+TEST_F(HostilePeer, ALaterPublisherWaitsBehindTheHolderUntilItLeaves) {
+    PeerProcess first;
+    PeerProcess second;
+    name = NewName("shared");
+    ASSERT_TRUE(first.Start(*host.root, name));
+    ASSERT_TRUE(second.Launch({"-name", name}));
+    std::vector<yu::SmartPtr<yom::ManagedObject>> all;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (all.size() < 2 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        all = host.root->GetDistinguishedObjects(kEchoInterface, name.c_str());
+    }
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->GetPeerProcessId(), first.Id());
+    EXPECT_EQ(all[1]->GetPeerProcessId(), second.Id());
+    const auto holder = host.root->GetDistinguishedObject(kEchoInterface, name.c_str(), 0);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->GetPeerProcessId(), first.Id());
+    first.Kill();
+    ASSERT_NE(first.Finish(20000), -1);
+    yu::SmartPtr<yom::ManagedObject> next;
+    while (Clock::now() < deadline) {
+        next = host.root->GetDistinguishedObject(kEchoInterface, name.c_str(), 0);
+        if (next && next->GetPeerProcessId() == second.Id()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->GetPeerProcessId(), second.Id());
+    EXPECT_TRUE(SleepCallSucceeds(*next));
+    EXPECT_EQ(host.root->GetDistinguishedObjects(kEchoInterface, name.c_str()).size(), 1u);
+}
+
+class FalseProof : public HostilePeer, public ::testing::WithParamInterface<const char*> {};
+
+// A peer cannot name a process for itself: one that answers the request for a proof with a wrong
+// token, or not at all, has no process known (Windows), and the question neither hangs nor is
+// asked again; where the socket names the process (Linux), no proof is asked for and it is the
+// peer's own.
+TEST_P(FalseProof, LeavesThePeerWithNoProcessButItsOwn) {
+    const auto object = LaunchRaw(GetParam());
+    ASSERT_TRUE(object);
+#if defined(_WIN32)
+    const std::uint32_t expected = 0;
+#else
+    const std::uint32_t expected = raw.Id();
+#endif
+    const auto asked = Clock::now();
+    EXPECT_EQ(object->GetPeerProcessId(), expected);
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(5));
+    const auto askedAgain = Clock::now();
+    EXPECT_EQ(object->GetPeerProcessId(), expected);
+    EXPECT_LT(Clock::now() - askedAgain, std::chrono::milliseconds(500));
+    raw.Kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FalseProof, ::testing::Values("false-proof", "silent-proof"),
+                         RawCaseLabel);
 
 }  // namespace
 }  // namespace yomtest

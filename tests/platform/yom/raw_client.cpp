@@ -10,8 +10,10 @@
 #include "echo_protocol.h"
 #include "frame.h"
 #include "poller.h"
+#include "process_proof.h"
 #include "raw_connection.h"
 #include "socket.h"
+#include "value_codec.h"
 #include "wire.h"
 #include "yom/error.h"
 
@@ -272,6 +274,36 @@ int RunHijack(const std::string& port, const std::string& name) {
     return after == holder ? 0 : after == connection.ExchangeId() ? 1 : 2;
 }
 
+// Publishes an object under name, then answers the host's requests for a proof of its process
+// falsely until the connection ends: "false-proof" writes a token that is not the one asked
+// for, "silent-proof" does nothing.
+int RunFalseProof(const std::string& port, const std::string& name, bool writes) {
+    RawConnection connection(port);
+    if (!connection.Valid() || !connection.Admit() ||
+        !connection.Send(Publish(connection.ExchangeId(), name))) {
+        return 2;
+    }
+    Bytes body;
+    while (connection.ReceiveFrame(body, kCallWaitMs)) {
+        std::size_t position = frame::kCallHeader;
+        const char* pipe = nullptr;
+        std::size_t pipeLength = 0;
+        const char* token = nullptr;
+        std::size_t tokenLength = 0;
+        if (writes && body.size() >= frame::kCallHeader && body[0] == frame::kCall &&
+            wire::Get32(body.data() + 1) == frame::kExchangeObject &&
+            wire::Get16(body.data() + 7) == frame::kProveProcess &&
+            codec::GetString(body.data(), body.size(), position, pipe, pipeLength) &&
+            codec::GetString(body.data(), body.size(), position, token, tokenLength) &&
+            tokenLength > 0) {
+            std::string wrong(token, tokenLength);
+            wrong[0] = wrong[0] == '0' ? '1' : '0';
+            WriteProof(std::string(pipe, pipeLength), wrong);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 void ServeRawProbe(const std::string& port) {
@@ -338,6 +370,9 @@ int RunRawCase(const std::string& port, const std::string& rawCase, const std::s
     }
     if (rawCase == "hijack") {
         return RunHijack(port, name);
+    }
+    if (rawCase == "false-proof" || rawCase == "silent-proof") {
+        return RunFalseProof(port, name, rawCase == "false-proof");
     }
     RawConnection connection(port);
     if (!connection.Valid()) {

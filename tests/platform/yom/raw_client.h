@@ -10,7 +10,9 @@ namespace yomtest {
 // "busy-huge-reply", which keeps the host's reader busy until then) it
 // returns 0 when the exchange closed the connection and 1 when it kept it open. "hijack"
 // publishes under name, which another peer holds, and returns 0 when the directory still names
-// that peer, 1 when it names this one. Until killed: "early-replies" answers the calls that the
+// that peer, 1 when it names this one. "false-proof" and "silent-proof" publish under name and
+// answer the host's requests for a proof of their process with a wrong token or not at all,
+// until the connection ends. Until killed: "early-replies" answers the calls that the
 // host has not sent yet, "never-reads" reads nothing, "idle-flood" keeps unadmitted connections
 // open, "header-flood" and "table-flood" make the host hold memory. The admitted cases publish
 // a "test::Echo" object under name. 2: the case could not be set up.

@@ -236,6 +236,12 @@ TEST_F(RemoteCalls, DistinguishedObjectFoundOnceThePeerPublishesIt) {
               yom::MessageStatus::Normal);
 }
 
+TEST_F(RemoteCalls, TheProcessBehindAProxyIsThePeersAndAnObjectOfThisProcessHasNone) {
+    EXPECT_EQ(echo->GetPeerProcessId(), peer.Id());
+    EXPECT_EQ(echo->GetPeerProcessId(), peer.Id()) << "asked again";
+    EXPECT_EQ(host->callback->GetPeerProcessId(), 0u);
+}
+
 TEST_F(RemoteCalls, HandlesArriveAsProxiesOrAsTheReceiversOwnObjects) {
     struct Case {
         std::int32_t which;

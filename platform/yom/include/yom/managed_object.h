@@ -67,6 +67,11 @@ class YOM_API ManagedObject : public virtual yu::RefCounted {
     // proxy made by the factory of its interface, or null. Does not wait for it to appear.
     yu::SmartPtr<ManagedObject> GetDistinguishedObject(const yu::Symbol& className,
                                                        const yu::Symbol& objectName, int flags);
+    // Every object published under the name: the one that GetDistinguishedObject gives first,
+    // then those that other peers published under it later, in order (on a peer, the first
+    // alone). For a caller that takes an object only from a given process (GetPeerProcessId).
+    std::vector<yu::SmartPtr<ManagedObject>> GetDistinguishedObjects(const yu::Symbol& className,
+                                                                     const yu::Symbol& objectName);
     // A reference through which messages reach the object with the two identity values of an
     // Observer (Observer::GetIdentity), for sending it notifications.
     yu::SmartPtr<ManagedObject> GetObjectByIdentity(std::int32_t first, std::int32_t second);
@@ -78,6 +83,12 @@ class YOM_API ManagedObject : public virtual yu::RefCounted {
     // message; meanwhile serves the calling thread's queue (incoming calls, time-outs). Throws
     // yom::Error when the peer is gone, the exchange shuts down, or the answer is an error.
     void DeliverMessage(const MessagePtr& message);
+
+    // The id of the process behind a proxy, as the system names it, never as the peer says: 0
+    // for an object of this process or when it cannot be told. On Windows the main exchange's
+    // first question about a peer asks the peer for a proof and waits up to 2 s for it, without
+    // serving the calling thread's queue (see the README).
+    std::uint32_t GetPeerProcessId();
 
     // Identity of a managed object: its exchange and object ids (0 when not managed).
     std::uint32_t GetExchangeId() const noexcept;

@@ -175,6 +175,16 @@ bool PeerIsSameUser(const Socket& socket) noexcept {
     return credentials.uid == getuid();
 }
 
+std::uint32_t PeerProcess(const Socket& socket) noexcept {
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (getsockopt(socket.Native(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        credentials.pid <= 0) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(credentials.pid);
+}
+
 Socket ConnectToPort(const std::string& port) {
     sockaddr_un address = AddressOf(port);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -178,6 +178,12 @@ bool PeerIsSameUser(const Socket&) noexcept {
     return true;
 }
 
+// Loopback TCP names no process (wine's connection table names no owner): a proof pipe does
+// (process_proof.h).
+std::uint32_t PeerProcess(const Socket&) noexcept {
+    return 0;
+}
+
 Socket ConnectToPort(const std::string& port) {
     StartWinsock();
     unsigned long number = 0;
