@@ -517,8 +517,13 @@ bool Connection::HasRingWork() const noexcept {
             m_channel->Out().HasRoom());
 }
 
+// Whoever took the last wake-up, the sleeper asks again for each that it needs.
 bool Connection::PrepareToSleep() noexcept {
-    return !UsesRing() || m_channel->In().PrepareToSleep();
+    if (UsesRing() && !m_channel->In().PrepareToSleep()) {
+        return false;
+    }
+    return !(m_ringOutput.load(std::memory_order_acquire) && HasUnsentOutput() &&
+             m_channel->Out().AwaitRoom());
 }
 
 void Connection::Awake() noexcept {
