@@ -114,7 +114,7 @@ class Arguments {
             case ValueKind::Handle:
                 return m_helper.PushHandleValue(Object(), 0, m_writer);
             case ValueKind::Record:
-                return Record(type.type_name, depth);
+                return Record(type.typeName, depth);
             case ValueKind::DPoint3D:
             case ValueKind::DVec3:
                 return Numbers(0, 3);
@@ -133,7 +133,7 @@ class Arguments {
 
     void Record(const char* name, int depth) {
         const remoting::RecordDescriptor* record = remoting::QuarnDescriptors().FindRecord(name);
-        for (int i = 0; record != nullptr && depth < kMaxDepth && i < record->field_count; ++i) {
+        for (int i = 0; record != nullptr && depth < kMaxDepth && i < record->fieldCount; ++i) {
             Value(record->fields[i].type, depth + 1);
         }
     }
@@ -165,16 +165,16 @@ class Arguments {
 };
 
 std::uint16_t PickTag(FuzzedDataProvider& input, const remoting::InterfaceDescriptor& description) {
-    if (description.method_count == 0 || input.ConsumeIntegralInRange<int>(0, 7) == 0) {
+    if (description.methodCount == 0 || input.ConsumeIntegralInRange<int>(0, 7) == 0) {
         return input.ConsumeIntegral<std::uint16_t>();
     }
-    int index = input.ConsumeIntegralInRange<int>(0, description.method_count - 1);
+    int index = input.ConsumeIntegralInRange<int>(0, description.methodCount - 1);
     return static_cast<std::uint16_t>(description.methods[index].tag);
 }
 
 void WriteArguments(FuzzedDataProvider& input, const remoting::MethodDescriptor* method,
                     Arguments& arguments) {
-    for (int i = 0; method != nullptr && i < method->param_count; ++i) {
+    for (int i = 0; method != nullptr && i < method->paramCount; ++i) {
         if (method->params[i].out) {
             continue;
         }

@@ -63,9 +63,9 @@ std::string ElementType(const ValueDescriptor& type) {
             return "std::uint64_t";
         case ValueKind::Enum:
         case ValueKind::Record:
-            return type.type_name;
+            return type.typeName;
         case ValueKind::Handle:
-            return std::string("yu::SmartPtr<") + type.type_name + ">";
+            return std::string("yu::SmartPtr<") + type.typeName + ">";
         case ValueKind::DPoint3D:
             return "yg::DPoint3D";
         case ValueKind::DVec3:
@@ -115,7 +115,7 @@ std::string OperationName(const MethodDescriptor& method) {
 std::string Override(const MethodDescriptor& method) {
     std::ostringstream text;
     text << "    " << TypeOf(method.result) << ' ' << OperationName(method) << '(';
-    for (int i = 0; i < method.param_count; ++i) {
+    for (int i = 0; i < method.paramCount; ++i) {
         const remoting::ParamDescriptor& param = method.params[i];
         text << (i > 0 ? ", " : "");
         if (param.out) {
@@ -138,8 +138,8 @@ std::string ClassName(const std::string& qualified) {
 }
 
 void NoteHeaders(const ValueDescriptor& type, std::set<std::string>& headers) {
-    if (type.type_name != nullptr) {
-        headers.insert(HeaderOf(type.type_name));
+    if (type.typeName != nullptr) {
+        headers.insert(HeaderOf(type.typeName));
     }
 }
 
@@ -163,11 +163,11 @@ int main(int argc, char** argv) {
         headers.insert(HeaderOf(served.name));
         classes << "class " << name << " final : public remoting::Servant<" << served.name
                 << "> {\n  public:\n";
-        for (int m = 0; m < served.method_count; ++m) {
+        for (int m = 0; m < served.methodCount; ++m) {
             const MethodDescriptor& method = served.methods[m];
             classes << Override(method);
             NoteHeaders(method.result, headers);
-            for (int p = 0; p < method.param_count; ++p) {
+            for (int p = 0; p < method.paramCount; ++p) {
                 NoteHeaders(method.params[p].type, headers);
             }
         }

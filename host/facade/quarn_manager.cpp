@@ -8,6 +8,7 @@
 #include "host/relay/activation_relay.h"
 #include "session/launch/lm_plugin_util.h"
 #include "session/manager/plugin_manager_impl.h"
+#include "session/zeda/zd_plugin_manager_impl.h"
 #include "yom/directory.h"
 #include "yp/tracer.h"
 
@@ -60,7 +61,8 @@ const yp::LMTracer& QuarnManager::Tracer() {
 }
 
 QuarnManager::QuarnManager(bool constructionFlag)
-    : m_pluginManager(lmplugin::LmPluginManagerImpl::Create()) {
+    : m_pluginManager(lmplugin::LmPluginManagerImpl::Create()),
+      m_zdPluginManager(lmplugin::ZdPluginManagerImpl::Create(&m_pluginManager)) {
     if (constructionFlag) {
         m_pluginManager->SetConstructionFlag();
     }
@@ -150,6 +152,7 @@ void QuarnManager::OnManage() {
     Guarded([this](lmplugin::LmPluginManager& manager) {
         m_port = yom::Directory::Instance().GetPort();
         ManageObject(dynamic_cast<yom::ManagedObject*>(&manager));
+        ManageObject(dynamic_cast<yom::ManagedObject*>(m_zdPluginManager.get()));
     });
 }
 
@@ -293,7 +296,9 @@ void QuarnManager::OnTavrinTerminating() {
     kTracer("-OnTavrinTerminating\n");
 }
 
-// The 2D engine manager takes this report; a control without one ignores it.
-void QuarnManager::OnGoHome() {}
+// Outside the guard: a failure goes on to the viewer's call, whose queue drops it.
+void QuarnManager::OnGoHome() {
+    m_zdPluginManager->GoHome();
+}
 
 }  // namespace lmlib

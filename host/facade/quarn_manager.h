@@ -13,6 +13,7 @@
 #include "session/plugin_actions.h"
 #include "session/plugin_manager.h"
 #include "session/plugin_params.h"
+#include "session/zd_plugin_manager.h"
 #include "win32/windows_api.h"
 #include "yom/managed_object.h"
 #include "yu/smart_ptr.h"
@@ -43,6 +44,7 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     void SetZedaViewControl();
     yu::Symbol GetVersion();
     yu::SmartPtr<lmplugin::LmPluginManager>& GetLmPluginManager() { return m_pluginManager; }
+    yu::SmartPtr<lmplugin::ZdPluginManager>& GetZdPluginManager() { return m_zdPluginManager; }
 
     void SetStringParam(const yu::Symbol& name, const yu::Symbol& value);
     void UpdateStringParam(const yu::Symbol& name, const yu::Symbol& value);
@@ -85,6 +87,8 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     void RequestLoad(const yu::Symbol& value);
 
     yu::SmartPtr<lmplugin::LmPluginManager> m_pluginManager;
+    // Declared after m_pluginManager, which it reads, so that it is released first.
+    yu::SmartPtr<lmplugin::ZdPluginManager> m_zdPluginManager;
     std::unique_ptr<LmPluginUtil> m_util;
     yu::Symbol m_port;
     std::string m_timeoutMode;

@@ -1,5 +1,6 @@
 #include "recording_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <stdexcept>
@@ -140,6 +141,16 @@ void PumpPending() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+std::vector<HWND> Walk(HWND start, UINT direction, const std::vector<HWND>& ours) {
+    std::vector<HWND> seen;
+    for (HWND w = start; w != nullptr; w = GetWindow(w, direction)) {
+        if (std::find(ours.begin(), ours.end(), w) != ours.end()) {
+            seen.push_back(w);
+        }
+    }
+    return seen;
 }
 
 }  // namespace ywin32_test

@@ -73,6 +73,10 @@ class WindowGuard {
 // Position of `message` in `ids` after `from`, or -1.
 int IndexOf(const std::vector<UINT>& ids, UINT message, int from = 0);
 
+// The windows of `ours` met walking from `start` in `direction` (GW_HWNDNEXT or GW_HWNDPREV);
+// other processes' top-level windows may sit between them (wine keeps one desktop for all).
+std::vector<HWND> Walk(HWND start, UINT direction, const std::vector<HWND>& ours);
+
 // Handles and dispatches everything in the calling thread's queue.
 void PumpPending();
 

@@ -104,7 +104,8 @@ TEST_F(WindowMessagesTest, ShowingATopLevelWindowChangesZOrderMovingItDoesNot) {
         EXPECT_NE(shown.front().pos.flags & SWP_SHOWWINDOW, 0u) << message;
         EXPECT_EQ(shown.front().pos.flags & SWP_NOZORDER, 0u) << message;
     }
-    EXPECT_EQ(GetWindow(top.get(), GW_HWNDNEXT), above.get());
+    EXPECT_EQ(Walk(top.get(), GW_HWNDNEXT, {top.get(), above.get()}),
+              (std::vector<HWND>{top.get(), above.get()}));
 
     // Showing the window that is on top already (the newest) asks for a z-order change but
     // makes none.

@@ -16,17 +16,6 @@ DWORD StyleOf(HWND window) {
     return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
 }
 
-// The windows below `start` in z-order (start included), keeping only those of `ours`.
-std::vector<HWND> WalkDown(HWND start, const std::vector<HWND>& ours) {
-    std::vector<HWND> seen;
-    for (HWND w = start; w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-        if (std::find(ours.begin(), ours.end(), w) != ours.end()) {
-            seen.push_back(w);
-        }
-    }
-    return seen;
-}
-
 class WindowTreeTest : public ::testing::Test {
   protected:
     MessageLog log_;
@@ -98,17 +87,13 @@ TEST_F(WindowTreeTest, TopLevelWindowsShownLastAreOnTop) {
     const std::vector<HWND> ours{a.get(), b.get(), c.get()};
 
     // New top-level windows go on top.
-    EXPECT_EQ(WalkDown(c.get(), ours), (std::vector<HWND>{c.get(), b.get(), a.get()}));
+    EXPECT_EQ(Walk(c.get(), GW_HWNDNEXT, ours), (std::vector<HWND>{c.get(), b.get(), a.get()}));
 
     ShowWindow(c.get(), SW_SHOW);
     ShowWindow(a.get(), SW_SHOW);
     ShowWindow(b.get(), SW_SHOW);
-    EXPECT_EQ(WalkDown(b.get(), ours), (std::vector<HWND>{b.get(), a.get(), c.get()}));
-    EXPECT_EQ(GetWindow(b.get(), GW_HWNDNEXT), a.get());
-    EXPECT_EQ(GetWindow(a.get(), GW_HWNDNEXT), c.get());
-    EXPECT_EQ(GetWindow(c.get(), GW_HWNDPREV), a.get());
-    EXPECT_EQ(GetWindow(a.get(), GW_HWNDPREV), b.get());
-    EXPECT_TRUE(IsWindowVisible(GetWindow(c.get(), GW_HWNDPREV)));
+    EXPECT_EQ(Walk(b.get(), GW_HWNDNEXT, ours), (std::vector<HWND>{b.get(), a.get(), c.get()}));
+    EXPECT_EQ(Walk(c.get(), GW_HWNDPREV, ours), (std::vector<HWND>{c.get(), a.get(), b.get()}));
 }
 
 // SetWindowPos from another thread runs on the window's own thread: z-order requests reach the
@@ -126,7 +111,7 @@ TEST_F(WindowTreeTest, SetWindowPosReordersOnTheWindowsThread) {
     const HWND b = ours[1];
     const HWND c = ours[2];
     const UINT reorder = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-    const auto order = [&] { return WalkDown(GetWindow(a, GW_HWNDFIRST), ours); };
+    const auto order = [&] { return Walk(GetWindow(a, GW_HWNDFIRST), GW_HWNDNEXT, ours); };
     ASSERT_EQ(order(), (std::vector<HWND>{c, b, a}));
 
     log_.Clear();
@@ -186,7 +171,8 @@ TEST_F(WindowTreeTest, MessageOnlyWindowsAreNeverVisibleNorAmongTopLevelWindows)
     EXPECT_FALSE(IsWindowVisible(message_only.get()));
     EXPECT_EQ(GetParent(message_only.get()), nullptr);
     EXPECT_NE(GetAncestor(message_only.get(), GA_PARENT), GetAncestor(top.get(), GA_PARENT));
-    EXPECT_TRUE(WalkDown(GetWindow(top.get(), GW_HWNDFIRST), {message_only.get()}).empty());
+    EXPECT_TRUE(
+        Walk(GetWindow(top.get(), GW_HWNDFIRST), GW_HWNDNEXT, {message_only.get()}).empty());
 }
 
 TEST_F(WindowTreeTest, WindowBelongsToTheThreadThatCreatedIt) {

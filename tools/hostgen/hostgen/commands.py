@@ -1,5 +1,6 @@
-"""The facade's command and query methods: each runs the plug-in manager's operation of the same
-name inside the facade's exception guard and gives its result, or the method's default."""
+"""The facade's command and query methods: each runs the operation of the same name of its
+manager (the plug-in manager) inside the facade's exception guard and gives its result, or the
+method's default."""
 
 from dataclasses import dataclass
 
@@ -26,15 +27,18 @@ class Command:
 
 @dataclass
 class Commands(ClassTable):
+    manager: str = ""  # the interface of the manager table
     commands: list = None
 
 
-def read_commands(path, shown, manager, source_root):
+def read_commands(path, shown, managers, source_root):
     """The table's rows: `method | default | body [| parameters]`; the parameters and result are
     those of the manager's operation of the same name unless the row gives its own parameters
-    (a hand-written method that passes more on)."""
-    table = read_table(path, shown, {"class", "header"}, (3, 4))
+    (a hand-written method that passes more on). managers: the run's manager tables by
+    interface."""
+    table = read_table(path, shown, {"class", "header", "manager"}, (3, 4))
     owner = table.qualified("class")
+    manager = _manager(table, managers)
     operations = {operation.name: operation for operation in manager.operations}
     commands = []
     for row in table.rows:
@@ -59,7 +63,22 @@ def read_commands(path, shown, manager, source_root):
         commands.append(Command(name, operation.result, params,
                                 _default(table, row, operation.result_word, default), kind,
                                 table.place(row)))
-    return Commands(table, owner, table.header("header"), commands)
+    return Commands(table, owner, table.header("header"), manager.interface, commands)
+
+
+def _manager(table, managers):
+    """The manager table that the `manager <ns>::<Interface>` line names; without the line, the
+    run's only one."""
+    if "manager" in table.headers:
+        name = table.qualified("manager")
+        if name not in managers:
+            table.fail(table.header_line("manager"),
+                       f"{name} is the interface of no manager table of the run")
+        return managers[name]
+    if len(managers) > 1:
+        table.fail(0, "the run has several manager tables: a 'manager <ns>::<Interface>' line "
+                   "names this table's")
+    return next(iter(managers.values()))
 
 
 def _default(table, row, result_word, default):
@@ -88,19 +107,20 @@ def definitions(commands):
              f"namespace {commands.namespace} {{"]
     for command in commands.commands:
         if command.body == "forward":
-            lines += ["", f"// {command.place}", *_forward(command, commands.class_name)]
+            lines += ["", f"// {command.place}", *_forward(command, commands)]
     return cpp.text(lines + ["", f"}}  // namespace {commands.namespace}"])
 
 
-def _forward(command, class_name):
+def _forward(command, commands):
     names = ", ".join(p.name for p in command.params)
     capture = "&" if command.params else ""
     call = f"manager.{command.name}({names})"
-    head = cpp.wrap(f"{command.result} {class_name}::{command.name}",
+    head = cpp.wrap(f"{command.result} {commands.class_name}::{command.name}",
                     [p.declaration() for p in command.params], " {")
+    manager = f"{commands.manager}& manager"
     if command.result == "void":
-        body = [f"    Guarded([{capture}](lmplugin::LmPluginManager& manager) {{ {call}; }});"]
+        body = [f"    Guarded([{capture}]({manager}) {{ {call}; }});"]
     else:
         body = [f"    return Guarded<{command.result}>({command.default}, "
-                f"[{capture}](lmplugin::LmPluginManager& manager) {{ return {call}; }});"]
+                f"[{capture}]({manager}) {{ return {call}; }});"]
     return head + body + ["}"]

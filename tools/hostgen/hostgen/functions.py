@@ -1,6 +1,7 @@
 """The flat C functions: one row per exported function, with its exact C signature and the facade
-method it calls. The rows give the wrappers, and together with the callback table the public
-header and the DLL's module-definition file."""
+method it calls, or, in a table of a manager's group, the manager's operation. The rows give the
+wrappers, and together with the callback table the public header and the DLL's module-definition
+file."""
 
 import re
 from dataclasses import dataclass, field
@@ -24,8 +25,15 @@ PARAMS = {
     "unsigned": ("unsigned int", {"unsigned"}, "{}"),
     "unsigned-long": ("unsigned long", {"unsigned-long"}, "{}"),
     "uint64": ("ctrlUInt64", {"uint64"}, "{}"),
+    "short": ("short", {"short"}, "{}"),
+    "float": ("float", {"float"}, "{}"),
     "double": ("double", {"double"}, "{}"),
     "double*": ("double*", {"double&"}, "capi::Out{{{}}}"),
+    "text*": ("char**", {"text&"}, "capi::OutText{{{}}}"),
+    "bool*": ("ctrlBool*", {"bool&"}, "capi::OutFlag{{{}}}"),
+    "short*": ("short*", {"int16&"}, "capi::OutValue<short>{{{}}}"),
+    "long*": ("long*", {"long&"}, "capi::OutValue<long>{{{}}}"),
+    "float*": ("float*", {"float&"}, "capi::OutValue<float>{{{}}}"),
     "status": ("const short*", {"short&"}, "capi::Status{{{}}}"),
     "window": ("void*", {"window"}, "capi::Window{{{}}}"),
     "ignored": ("int", set(), None),
@@ -34,6 +42,10 @@ PARAMS = {
 }
 # Words that only a hand-written body takes.
 HAND_ONLY = {"pointer", "owned-text"}
+# Out-values that only a manager's group passes on (its templates write them).
+GROUP_ONLY = {"text*", "bool*", "short*", "long*", "float*"}
+# The results of a manager's group.
+GROUP_RESULTS = {"bool", "none"}
 
 # C result word: (C type, the facade result words it can come from, the null values it allows).
 RESULTS = {
@@ -112,21 +124,29 @@ class Functions:
     owner: str
     header: str
     functions: list
+    group: bool = False  # the rows call a manager's operations, in its group's templates
+    introduction: list = field(default_factory=list)  # a group's opening comment, for hosts
 
     def find(self, name):
         return next((function for function in self.functions if function.name == name), None)
 
 
-def read_functions(path, shown, commands, manager, source_root):
+def read_functions(path, shown, commands, managers, source_root):
     """The table's rows: `function | result [null-handle result] | parameters | call`. The
     methods are those of the commands table's class; a method outside it (a hand-written one of
-    the class) is checked by the compiler alone."""
+    the class) is checked by the compiler alone. A table whose class is the interface of a
+    manager table (managers: by interface) is that manager's group: its rows call the manager's
+    operations."""
     table = read_table(path, shown, {"class", "header"}, 4)
     owner = table.qualified("class")
-    if owner != commands.owner:
-        table.fail(table.header_line("class"), f"the commands table is of {commands.owner}")
-    methods = _methods(commands, manager)
-    functions = Functions(table, owner, table.header("header"), [])
+    group = owner in managers
+    if owner != commands.owner and not group:
+        table.fail(table.header_line("class"), f"the commands table is of {commands.owner}, and "
+                   f"no manager table of the run is of {owner}")
+    methods = _operations(managers[owner]) if group else \
+        _methods(commands, managers[commands.manager])
+    functions = Functions(table, owner, table.header("header"), [], group,
+                          _opening_comment(path) if group else [])
     groups = _group_titles(path, table.rows)
     for row in table.rows:
         name, result, params, call = row.columns
@@ -140,11 +160,24 @@ def read_functions(path, shown, commands, manager, source_root):
         result_word, null = _result(table, row, result, call.startswith("hand "))
         function = Function(name, result_word, null, _params(table, row, params), "",
                             table.place(row))
+        _check_words(table, row, functions, function, call)
         _call(table, row, function, call, methods, source_root)
+        if functions.group and function.body != "hand":
+            _check_group_call(table, row, functions, function, methods)
         functions.functions.append(function)
     for function, row in zip(functions.functions, table.rows):
         function.group = groups.get(row.line, "")
     return functions
+
+
+def _opening_comment(path):
+    """The lines of the comment that opens the table."""
+    lines = []
+    for line in Path(path).read_text(encoding="utf-8").splitlines():
+        if not line.startswith("#"):
+            break
+        lines.append(line[1:].strip())
+    return lines
 
 
 def _group_titles(path, rows):
@@ -164,6 +197,30 @@ def _methods(commands, manager):
     results = {operation.name: operation.result_word for operation in manager.operations}
     return {command.name: (list(command.params), results[command.name])
             for command in commands.commands}
+
+
+def _operations(manager):
+    """{operation: (parameter words, result word)} of a manager table."""
+    return {operation.name: (list(operation.params), operation.result_word)
+            for operation in manager.operations}
+
+
+def _check_words(table, row, functions, function, call):
+    """Only a manager's group passes its own out-values on; a hand-written body takes any."""
+    words = [p.word for p in function.params if p.word in GROUP_ONLY]
+    if words and not functions.group and not call.startswith("hand "):
+        table.fail(row.line, f"only a manager's group passes a '{words[0]}' on")
+
+
+def _check_group_call(table, row, functions, function, methods):
+    """A manager's group calls one operation of its manager once and gives its result."""
+    if function.method not in methods:
+        table.fail(row.line, f"'{function.method}' is not an operation of {functions.owner}")
+    if function.body == "each" or function.fixed:
+        table.fail(row.line, "a manager's group calls its operation once and gives its result")
+    if function.result not in GROUP_RESULTS:
+        table.fail(row.line, f"a manager's group gives {' or '.join(sorted(GROUP_RESULTS))}, "
+                   f"not a {function.result}")
 
 
 def _result(table, row, text, hand):
@@ -335,7 +392,7 @@ def _check_hand_file(table, row, source_root, hand_file, name):
 
 def wrappers_source(functions):
     """The wrappers of the rows that call the facade, each one call into a template of
-    host/api/flat_call.h, and the second names."""
+    host/api/flat_call.h (a manager's group: of the table's header), and the second names."""
     owner = functions.owner
     lines = [cpp.notice(functions.table.path.as_posix()), "",
              *cpp.includes([PUBLIC_HEADER, "host/api/flat_call.h", functions.header])]
@@ -345,25 +402,27 @@ def wrappers_source(functions):
                       *function.head(f' __attribute__((alias("{function.alias}")));')]
         elif function.body != "hand":
             lines += ["", f"// {function.place}", *function.head(" {", definition=True),
-                      *cpp.wrap(_template(function), _template_arguments(function, owner), ";",
-                                cpp.INDENT),
+                      *cpp.wrap(_template(function, functions.group),
+                                _template_arguments(function, owner), ";", cpp.INDENT),
                       "}"]
     return cpp.text(lines)
 
 
-def _template(function):
+def _template(function, group):
+    """The template of the function's shape; a manager's group has its own, named with Zd."""
     returned = "" if function.result == "none" else "return "
+    prefix = "capi::Zd" if group else "capi::"
     if function.body == "each":
         return "capi::ForEach"
     if function.fixed:
         return f"{returned}capi::Notify"
     if function.result == "none":
-        return "capi::Call"
+        return f"{prefix}Call"
     if function.result == "text":
         return f"{returned}capi::ForwardText"
     if function.result == "text-or-null":
         return f"{returned}capi::ForwardTextOrNull"
-    return f"{returned}capi::Forward<{function.c_result}>"
+    return f"{returned}{prefix}Forward<{function.c_result}>"
 
 
 def _template_arguments(function, owner):
@@ -384,6 +443,8 @@ def public_header(tables, callbacks):
     lines = [f"/* Generated by hostgen from {sources}: do not edit; edit the tables instead. */",
              "", *PREAMBLE, "#ifndef QUARNIF_H", "#define QUARNIF_H", "", *PLATFORM, ""]
     for table in tables:
+        if table.introduction:
+            lines += ["", *_block_comment(table.introduction)]
         for function in table.functions:
             if function.group:
                 lines += ["", f"/* {function.group} */"]
@@ -403,6 +464,10 @@ def definition_file(tables, callbacks):
     return cpp.text([f"; Generated by hostgen from {sources}: do not edit; edit the tables "
                      "instead.", f"LIBRARY {LIBRARY}.dll", "EXPORTS",
                      *[f"    {name}" for name in names]])
+
+
+def _block_comment(lines):
+    return [f"/* {lines[0]}", *[f" * {line}" if line else " *" for line in lines[1:]], " */"]
 
 
 def _comment(function):

@@ -50,9 +50,13 @@ def generated_files(table_paths, description_paths, source_root):
         stem = shown[path].with_suffix("")
         files[f"include/{stem}.inc"] = relays.declarations(table)
         files[f"src/{stem}.cpp"] = relays.definitions(table, callbacks_header)
-    found_manager = None
+    managers = {}
     for path in by_kind["manager"]:
-        table = found_manager = manager.read_manager(path, shown[path], model, source_root)
+        table = manager.read_manager(path, shown[path], model, source_root)
+        if table.interface in managers:
+            table.table.fail(table.table.header_line("interface"),
+                             f"a second manager table of {table.interface}")
+        managers[table.interface] = table
         folder, stem = _include_folder(shown[path]), shown[path].stem
         files[f"include/{folder}/{stem}.h"] = manager.interface_header(table)
         files[f"include/{folder}/{stem}_operations.inc"] = manager.operations_include(table)
@@ -61,16 +65,15 @@ def generated_files(table_paths, description_paths, source_root):
             manager.recording_header(table, f"{folder}/{stem}.h")
     found_commands = None
     for path in by_kind["commands"]:
-        _needs(path, manager=found_manager)
-        table = found_commands = commands.read_commands(path, shown[path], found_manager,
-                                                        source_root)
+        _needs(path, manager=managers or None)
+        table = found_commands = commands.read_commands(path, shown[path], managers, source_root)
         stem = shown[path].with_suffix("")
         files[f"include/{stem}.inc"] = commands.declarations(table)
         files[f"src/{stem}.cpp"] = commands.definitions(table)
     function_tables = []
     for path in by_kind["functions"]:
         _needs(path, commands=found_commands, callbacks=found_callbacks)
-        table = functions.read_functions(path, shown[path], found_commands, found_manager,
+        table = functions.read_functions(path, shown[path], found_commands, managers,
                                          source_root)
         function_tables.append(table)
         files[f"src/{shown[path].with_suffix('')}.cpp"] = functions.wrappers_source(table)

@@ -8,7 +8,11 @@ from idlgen.cpp_text import header_path
 from . import cpp
 from .relays import check_hand_file
 from .tables import IDENTIFIER, read_table
-from .types import EMPTY_VALUES, WIRE_PARAMETER, WORDS, parse_params, result_type, wire_name
+from .types import (EMPTY_VALUES, INTEGER_OUT, WIRE_PARAMETER, WORDS, parse_params, result_type,
+                    wire_name)
+
+# The fixed values a forward may pass before the row's parameters, and their wire type.
+FIXED_VALUES = {"true": "Boolean", "false": "Boolean"}
 
 # The result words each empty value suits.
 EMPTY_FITS = {
@@ -44,7 +48,13 @@ class Operation:
     place: str
     target: str = ""
     method: str = ""
+    fixed: list = None  # forward: the fixed values passed first
     arguments: list = None  # forward: the C++ expressions passed on
+
+    @property
+    def integer_outs(self):
+        """The integer out-values, which a forward reads into locals first."""
+        return [param for param in self.params if param.word == INTEGER_OUT]
 
     def declaration(self, named=True):
         return cpp.wrap(f"{self.result} {self.name}", [p.declaration(named) for p in self.params],
@@ -121,9 +131,18 @@ def _body(table, row, operation, body, model, manager, source_root):
                         manager.implementation, operation.name)
     elif kind == "forward":
         words = rest.split()
-        if len(words) != 2 or words[0] not in manager.targets:
-            table.fail(row.line, f"a forward is 'forward <{'|'.join(manager.targets)}> <Method>'")
-        operation.target, operation.method = words
+        if len(words) < 2 or words[0] not in manager.targets:
+            table.fail(row.line, f"a forward is 'forward <{'|'.join(manager.targets)}> <Method> "
+                       f"[{'|'.join(FIXED_VALUES)}]...'")
+        operation.target, operation.method, *operation.fixed = words
+        if any(param.name == "target" for param in operation.params):
+            table.fail(row.line, "'target' names the forward's remote object, not a parameter")
+        for value in operation.fixed:
+            if value not in FIXED_VALUES:
+                table.fail(row.line, f"'{value}' is not a fixed value ({', '.join(FIXED_VALUES)})")
+        if operation.integer_outs and operation.result_word != "bool":
+            table.fail(row.line, f"a forward with a {INTEGER_OUT} out-value has a bool result, "
+                       "which says whether the value is written")
         interface = model[manager.targets[words[0]].interface]
         method = _check_forward(table, row, operation, interface)
         operation.arguments = _arguments(operation, method, interface)
@@ -137,7 +156,8 @@ def _check_forward(table, row, operation, interface):
     candidates = [m for m in interface.all_methods() if m.name == operation.method]
     if not candidates:
         table.fail(row.line, f"{interface_name} has no method {operation.method}")
-    wanted = [(p.out, p.wire) for p in operation.params]
+    wanted = [(False, FIXED_VALUES[value]) for value in operation.fixed] + \
+        [(p.out, p.wire) for p in operation.params]
     result = WORDS[operation.result_word][2]
     if result is None and operation.result_word != "none":
         table.fail(row.line, f"a result '{operation.result_word}' cannot come from a remote call")
@@ -146,22 +166,30 @@ def _check_forward(table, row, operation, interface):
                 wire_name(method.result) == result:
             return method
     selectors = ", ".join(f'"{m.selector}" -> {wire_name(m.result) or "none"}' for m in candidates)
-    table.fail(row.line, f"{operation.name} ({', '.join(p.word for p in operation.params) or '-'}"
-               f" -> {operation.result_word}) matches none of {selectors}")
+    words = operation.fixed + [p.word for p in operation.params]
+    table.fail(row.line, f"{operation.name} ({', '.join(words) or '-'} -> "
+               f"{operation.result_word}) matches none of {selectors}")
 
 
 def _arguments(operation, method, interface):
-    """The row's parameters as passed on; for an overloaded method each cast to the chosen
-    overload's own type where the row's differs, so that C++ calls the overload the check chose."""
+    """The fixed values, then the row's parameters as passed on: an integer out-value as its
+    local; for an overloaded method each in-value cast to the chosen overload's own type where
+    the row's differs, so that C++ calls the overload the check chose."""
     overloaded = sum(m.name == method.name for m in interface.all_methods()) > 1
-    arguments = []
-    for param, wire in zip(operation.params, method.params):
+    arguments = list(operation.fixed)
+    for param, wire in zip(operation.params, method.params[len(operation.fixed):]):
         exact = WIRE_PARAMETER[wire_name(wire.type)]
-        if overloaded and not param.out and _bare(param.cpp) != _bare(exact):
+        if param.word == INTEGER_OUT:
+            arguments.append(_local(param))
+        elif overloaded and not param.out and _bare(param.cpp) != _bare(exact):
             arguments.append(f"static_cast<{_bare(exact)}>({param.name})")
         else:
             arguments.append(param.name)
     return arguments
+
+
+def _local(param):
+    return f"{param.name}Read"
 
 
 def _bare(cpp_type):
@@ -173,16 +201,30 @@ def interface_header(manager):
     lines = [cpp.notice(manager.table.path.as_posix()), "#pragma once", "",
              *cpp.includes(["win32/windows_api.h", "yu/ref_counted.h", "yu/smart_ptr.h",
                             "yu/symbol.h"], ["cstdint", "vector"]), "",
-             "class LmPluginActions;", "struct PluginParams;", "namespace lmkapp {",
-             "class EmbeddedControl;", "}  // namespace lmkapp", "",
-             f"namespace {namespace} {{", "",
-             "// What a control asks of its viewer: start-up, loading, every command and query.",
-             "// The order of the operations is the contract between the facade and the manager.",
+             *_declared_types(manager), f"namespace {namespace} {{", "",
+             f"// The operations of {class_name}, in the order of its table, which is the contract",
+             f"// between its callers and {manager.implementation}.",
              f"class {class_name} : public virtual yu::RefCounted {{", "  public:"]
     for operation in manager.operations:
         lines += cpp.wrap(f"{cpp.INDENT}virtual {operation.result} {operation.name}",
                           [p.declaration() for p in operation.params], " = 0;")
     return cpp.text(lines + ["};", "", f"}}  // namespace {namespace}"])
+
+
+# The local types that a word names, declared ahead of the interface that uses them.
+DECLARED_TYPES = {
+    "actions": ["class LmPluginActions;"],
+    "params": ["struct PluginParams;"],
+    "embedded&": ["namespace lmkapp {", "class EmbeddedControl;", "}  // namespace lmkapp"],
+}
+
+
+def _declared_types(manager):
+    words = {operation.result_word for operation in manager.operations} | \
+        {param.word for operation in manager.operations for param in operation.params}
+    lines = [line for word, declaration in DECLARED_TYPES.items() if word in words
+             for line in declaration]
+    return lines + [""] if lines else []
 
 
 def operations_include(manager):
@@ -219,7 +261,9 @@ def _forward(operation, class_name, target):
     lines = _head(operation, class_name, True)
     reference = "" if target.is_lookup else "&"
     lines.append(f"{cpp.INDENT}const auto{reference} target = {target.expression};")
-    if operation.result == "void":
+    if operation.integer_outs:
+        lines += _forward_integer_outs(operation, names)
+    elif operation.result == "void":
         lines += [f"{cpp.INDENT}if (target) {{",
                   *cpp.wrap(f"target->{operation.method}", names, ";", cpp.INDENT * 2),
                   f"{cpp.INDENT}}}"]
@@ -227,6 +271,15 @@ def _forward(operation, class_name, target):
         lines += cpp.wrap(f"return target ? target->{operation.method}", names,
                           f" : {operation.empty};", cpp.INDENT)
     return lines + ["}"]
+
+
+def _forward_integer_outs(operation, names):
+    """Integer out-values are read into locals and reach the caller only on a true result."""
+    lines = [f"{cpp.INDENT}std::int32_t {_local(param)} = 0;" for param in operation.integer_outs]
+    lines += cpp.wrap(f"if (!target || !target->{operation.method}", names, ") {", cpp.INDENT)
+    lines += [f"{cpp.INDENT * 2}return false;", f"{cpp.INDENT}}}"]
+    lines += [f"{cpp.INDENT}{param.name} = {_local(param)};" for param in operation.integer_outs]
+    return lines + [f"{cpp.INDENT}return true;"]
 
 
 def _pending(operation, class_name):
@@ -239,6 +292,10 @@ def _pending(operation, class_name):
 # The member of the recording manager's answers that gives each result word.
 ANSWERS = {"bool": "m_answers.flag", "double": "m_answers.real", "text": "m_answers.text",
            "texts": "m_answers.texts", "embedded&": "m_answers.embedded", "window": "nullptr"}
+# The member that each out-value word takes from the answers.
+OUT_ANSWERS = {"text&": "m_answers.text", "bool&": "m_answers.flag",
+               "int16&": "static_cast<short>(m_answers.number)", "long&": "m_answers.number",
+               "float&": "static_cast<float>(m_answers.real)", "double&": "m_answers.real"}
 
 
 def recording_header(manager, header):
@@ -253,9 +310,8 @@ def recording_header(manager, header):
              "// Records every operation as one line; a hook run after the line may throw, as a",
              "// failing viewer does, or call back into the host.",
              f"class Recording{class_name} : public {class_name} {{", "  public:",
-             "    // What the operations give: every integer result the number, every double "
-             "result and",
-             "    // out-value the real.",
+             "    // What the operations give: every integer result and out-value the number,",
+             "    // every real one the real, every text one the text.",
              "    struct Answers {", "        bool flag = false;", "        long number = 0;",
              "        double real = 0.0;", "        yu::Symbol text;",
              "        std::vector<yu::Symbol> texts;",
@@ -272,7 +328,8 @@ def recording_header(manager, header):
                           [p.declaration(p.name in used) for p in operation.params], " override {")
         lines += cpp.wrap("Record", [f'"{operation.name}"', *[p.name for p in recorded]], ";",
                           cpp.INDENT * 2)
-        lines += [f"{cpp.INDENT * 2}{p.name} = m_answers.real;" for p in operation.params if p.out]
+        lines += [f"{cpp.INDENT * 2}{p.name} = {OUT_ANSWERS[p.word]};" for p in operation.params
+                  if p.out]
         if operation.result != "void":
             answer = ANSWERS.get(operation.result_word,
                                  f"static_cast<{operation.result}>(m_answers.number)")

@@ -18,7 +18,13 @@ WORDS = {
     "unsigned-long": ("unsigned long", "unsigned long", "UInt32", False),
     "uint32": ("std::uint32_t", "std::uint32_t", "UInt32", False),
     "uint64": ("std::uint64_t", "std::uint64_t", "UInt64", False),
+    "float": ("float", "float", "Float", False),
     "double": ("double", "double", "Double", False),
+    "text&": ("yu::Symbol&", None, "String", True),
+    "bool&": ("bool&", None, "Boolean", True),
+    "int16&": ("short&", None, "Int16", True),
+    "long&": ("long&", None, "Int32", True),
+    "float&": ("float&", None, "Float", True),
     "double&": ("double&", None, "Double", True),
     "short&": ("const short&", None, "Int16", False),
     "params": ("const PluginParams&", None, None, False),
@@ -27,6 +33,9 @@ WORDS = {
     "embedded&": (None, "yu::SmartPtr<lmkapp::EmbeddedControl>&", None, False),
     "none": (None, "void", None, False),
 }
+
+# The out-value word of an integer that a forward writes only when its call's result is true.
+INTEGER_OUT = "long&"
 
 # The value a result word takes when nothing could be asked: the empty-value column's words.
 EMPTY_VALUES = {"false": "false", "0": "0", "-1": "-1", "0.0": "0.0", "empty": "", "null": ""}

@@ -20,9 +20,11 @@ ROOT = FIXTURES / "root"
 TABLES = [
     "session/include/session/viewer_reports.table",
     "session/include/session/viewer_manager.table",
+    "session/include/session/pad_manager.table",
     "session/servants/viewer_handler.events",
     "host/api/callbacks.api",
     "host/api/ctrl.api",
+    "host/api/pad.api",
     "host/facade/relays.forward",
     "host/facade/commands.commands",
 ]

@@ -49,6 +49,23 @@ class FixtureOutputTest(unittest.TestCase):
         self.assertIn("target->Zoom(static_cast<std::int32_t>(percent));", forwards)
         self.assertIn("target->Zoom(factor);", forwards)
 
+    def test_an_integer_out_value_reaches_the_caller_only_on_a_true_result(self):
+        forwards = self.files["src/session/pad_manager_forwards.cpp"]
+        self.assertIn("std::int32_t flagsRead = 0;\n"
+                      "    if (!target || !target->GetLabel(index, label, flagsRead)) {\n"
+                      "        return false;\n"
+                      "    }\n"
+                      "    flags = flagsRead;\n", forwards)
+        self.assertIn("target->GetState(shown, level, scale, size)", forwards)
+
+    def test_a_forward_passes_its_fixed_values_first(self):
+        forwards = self.files["src/session/pad_manager_forwards.cpp"]
+        self.assertIn("target->Count(true, countRead)", forwards)
+        self.assertIn("target->Count(false, countRead)", forwards)
+
+    def test_commands_call_the_manager_their_table_names(self):
+        self.assertIn("(fix::Manager& manager)", self.files["src/host/facade/commands.cpp"])
+
     def test_every_generated_definition_names_its_row(self):
         self.assertEqual(rows_not_named(self.files, ROOT), [])
 

@@ -16,6 +16,8 @@ REPORTS = "session/include/session/viewer_reports.table"
 CALLBACKS = "host/api/callbacks.api"
 RELAYS = "host/facade/relays.forward"
 MANAGER = "session/include/session/viewer_manager.table"
+PAD_MANAGER = "session/include/session/pad_manager.table"
+PAD = "host/api/pad.api"
 EVENTS = "session/servants/viewer_handler.events"
 VIEWER_IF = "interfaces/fix_viewer_if.iface"
 COMMANDS = "host/facade/commands.commands"
@@ -25,19 +27,25 @@ FUNCTIONS = "host/api/ctrl.api"
 # in a message stands for the copied root.
 CASES = [
     ("command of no operation", COMMANDS, "Refresh       | -", "Reload        | -",
-     f"{COMMANDS}:5: 'Reload' is not an operation of fix::Manager"),
+     f"{COMMANDS}:6: 'Reload' is not an operation of fix::Manager"),
     ("command default of another type", COMMANDS, "GetSheetCount | -1", "GetSheetCount | empty",
-     f"{COMMANDS}:6: 'empty' is not a default of a long"),
+     f"{COMMANDS}:7: 'empty' is not a default of a long"),
     ("command without its default", COMMANDS, "GetItemName   | empty", "GetItemName   | -    ",
-     f"{COMMANDS}:7: a method without a result has the default '-', one with a result names "
+     f"{COMMANDS}:8: a method without a result has the default '-', one with a result names "
      "its default"),
     ("forwarded command with its own parameters", COMMANDS, "GetSize       | -     | forward",
      "GetSize       | -     | forward | double& width",
-     f"{COMMANDS}:8: a forward takes the parameters of its operation"),
+     f"{COMMANDS}:9: a forward takes the parameters of its operation"),
+    ("commands naming no manager of the run", COMMANDS, "manager fix::Manager",
+     "manager fix::Other", f"{COMMANDS}:4: fix::Other is the interface of no manager table of "
+     "the run"),
+    ("commands not naming their manager", COMMANDS, "manager fix::Manager\n", "",
+     f"{COMMANDS}: the run has several manager tables: a 'manager <ns>::<Interface>' line names "
+     "this table's"),
     ("command twice", COMMANDS, "IsReady       | false | hand",
-     "GetSheetCount | false | hand", f"{COMMANDS}:9: GetSheetCount stands twice"),
-    ("unknown type word", REPORTS, "double fraction", "float fraction",
-     f"{REPORTS}:6: 'float' is not a parameter type word"),
+     "GetSheetCount | false | hand", f"{COMMANDS}:10: GetSheetCount stands twice"),
+    ("unknown type word", REPORTS, "double fraction", "real fraction",
+     f"{REPORTS}:6: 'real' is not a parameter type word"),
     ("result word as a parameter", REPORTS, "long depth", "none",
      f"{REPORTS}:13: 'none' is not a parameter type word"),
     ("slot out of order", REPORTS, "3  | OnProgress", "4  | OnProgress",
@@ -130,7 +138,7 @@ CASES = [
     ("forward of a local type", MANAGER, "| text title ", "| params title",
      f'{MANAGER}:18: SetTitle (params -> none) matches none of "SetTitle__IS" -> none'),
     ("forward to an unknown target", MANAGER, "forward document GetTitle",
-     "forward page GetTitle", f"{MANAGER}:17: a forward is 'forward <screen|document> <Method>'"),
+     "forward page GetTitle", f"{MANAGER}:17: a forward is 'forward <screen|document> <Method> [true|false]...'"),
     ("target of an unknown interface", MANAGER, "GetDocument() fix::Document",
      "GetDocument() fix::Page", f"{MANAGER}:6: fix::Page is not a described interface"),
     ("target without its member", MANAGER, "GetDocument() fix::Document", "fix::Document",
@@ -171,6 +179,37 @@ CASES = [
     ("manager interface without namespace", MANAGER, "interface fix::Manager",
      "interface Manager", f"{MANAGER}:2: 'Manager' is not a name <ns>::<Name>"),
 
+    ("fixed value not a flag", PAD_MANAGER, "forward pad Count true", "forward pad Count 1",
+     f"{PAD_MANAGER}:7: '1' is not a fixed value (true, false)"),
+    ("fixed value the method does not take", PAD_MANAGER, "forward pad SetScale",
+     "forward pad SetScale true",
+     f'{PAD_MANAGER}:11: SetScale (true, float -> bool) matches none of "SetScale__If" -> '
+     "Boolean"),
+    ("integer out-value without a bool result", PAD_MANAGER, "CountAll   | bool | long& count"
+     "                                           | false", "CountAll   | long | long& count"
+     "                                           | 0    ",
+     f"{PAD_MANAGER}:7: a forward with a long& out-value has a bool result, which says whether "
+     "the value is written"),
+    ("out-value of another type", PAD_MANAGER, "bool& shown, int16& level",
+     "bool& shown, short& level",
+     f'{PAD_MANAGER}:10: GetState (bool&, short&, float&, double& -> bool) matches none of '
+     '"GetState__Ob__Os__Of__Od" -> Boolean'),
+    ("forward parameter named as its target", PAD_MANAGER, "text& label", "text& target",
+     f"{PAD_MANAGER}:9: 'target' names the forward's remote object, not a parameter"),
+    ("second manager table of an interface", PAD_MANAGER, "interface fix::PadManager",
+     "interface fix::Manager", f"{PAD_MANAGER}:2: a second manager table of fix::Manager"),
+
+    ("group out-value in a facade's function", FUNCTIONS, "handle, double*, double*",
+     "handle, long*, double* ", f"{FUNCTIONS}:14: only a manager's group passes a 'long*' on"),
+    ("group of no manager", PAD, "class fix::PadManager", "class fix::Pad",
+     f"{PAD}:4: the commands table is of lib::Control, and no manager table of the run is of "
+     "fix::Pad"),
+    ("group function of no operation", PAD, "| CountShown", "| CountNone ",
+     f"{PAD}:12: 'CountNone' is not an operation of fix::PadManager"),
+    ("group function with a fixed result", PAD, "| none       | handle, short                "
+     "          | Print", "| bool false | handle, short                          | Print -> true",
+     f"{PAD}:16: a manager's group calls its operation once and gives its result"),
+
     ("events tag off", EVENTS, "1 | 3 | OnSelect", "2 | 3 | OnSelect",
      f"{EVENTS}:9: tag 2 where tag 1 (Selected__IS) comes next"),
     ("events row missing", EVENTS, "2 | 2 | OnProgress\n", "",
@@ -208,9 +247,10 @@ CASES = [
     ("flat function twice", FUNCTIONS, "ctrlFindItemName ", "ctrlGetItemName  ",
      f"{FUNCTIONS}:13: ctrlGetItemName stands twice"),
     ("flat functions of another class", FUNCTIONS, "class lib::Control", "class lib::Other",
-     f"{FUNCTIONS}:2: the commands table is of lib::Control"),
-    ("unknown C parameter word", FUNCTIONS, "double*, double*", "double*, float*",
-     f"{FUNCTIONS}:14: 'float*' is not a C parameter word"),
+     f"{FUNCTIONS}:2: the commands table is of lib::Control, and no manager table of the run "
+     "is of lib::Other"),
+    ("unknown C parameter word", FUNCTIONS, "double*, double*", "double*, real*",
+     f"{FUNCTIONS}:14: 'real*' is not a C parameter word"),
     ("array of no count", FUNCTIONS, "texts[n], count n, int", "texts[m], count n, int",
      f"{FUNCTIONS}:19: 'm' is not a count parameter of the row"),
     ("count of no array", FUNCTIONS, "count n, texts[n] formats", "count n, text formats",
