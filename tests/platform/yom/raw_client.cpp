@@ -11,6 +11,7 @@
 #include "frame.h"
 #include "poller.h"
 #include "raw_connection.h"
+#include "raw_ring.h"
 #include "socket.h"
 #include "wire.h"
 #include "yom/error.h"
@@ -21,20 +22,10 @@ namespace {
 using namespace yom::detail;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kRawObject = 7;
 constexpr int kCallWaitMs = 20000;
 
 Bytes Call(std::uint32_t target) {
     return CallFrame(target, 0, 0, 0, Int32Bytes(1));
-}
-
-Bytes Publish(std::uint32_t exchange, const std::string& name) {
-    Bytes values = StringBytes(kEchoInterface);
-    Bytes more = StringBytes(name);
-    values.insert(values.end(), more.begin(), more.end());
-    more = HandleBytes(exchange, kRawObject, kEchoInterface);
-    values.insert(values.end(), more.begin(), more.end());
-    return CallFrame(frame::kExchangeObject, frame::kPublish, 0, 0, values);
 }
 
 // The exchange that the directory names for the name, after every earlier frame of this
@@ -66,7 +57,7 @@ std::uint32_t LookUp(RawConnection& connection, const std::string& name) {
 std::unique_ptr<RawConnection> PublishedPeer(const std::string& port, const std::string& name) {
     auto connection = std::make_unique<RawConnection>(port);
     if (!connection->Valid() || !connection->Admit() ||
-        !connection->Send(Publish(connection->ExchangeId(), name)) ||
+        !connection->Send(PublishFrame(connection->ExchangeId(), name)) ||
         LookUp(*connection, name) != connection->ExchangeId()) {
         return nullptr;
     }
@@ -249,7 +240,7 @@ int RunTableFlood(const std::string& port, const std::string& name) {
             return 2;
         }
     }
-    connection->Send(Publish(connection->ExchangeId(), name));
+    connection->Send(PublishFrame(connection->ExchangeId(), name));
     if (LookUp(*connection, name) != connection->ExchangeId()) {
         return 2;
     }
@@ -265,7 +256,7 @@ int RunHijack(const std::string& port, const std::string& name) {
         return 2;
     }
     std::uint32_t holder = LookUp(connection, name);
-    if (holder == 0 || !connection.Send(Publish(connection.ExchangeId(), name))) {
+    if (holder == 0 || !connection.Send(PublishFrame(connection.ExchangeId(), name))) {
         return 2;
     }
     std::uint32_t after = LookUp(connection, name);
@@ -338,6 +329,9 @@ int RunRawCase(const std::string& port, const std::string& rawCase, const std::s
     }
     if (rawCase == "hijack") {
         return RunHijack(port, name);
+    }
+    if (rawCase.rfind("ring-", 0) == 0) {
+        return RunRingCase(port, rawCase, name);
     }
     RawConnection connection(port);
     if (!connection.Valid()) {

@@ -13,7 +13,8 @@ namespace yomtest {
 // that peer, 1 when it names this one. Until killed: "early-replies" answers the calls that the
 // host has not sent yet, "never-reads" reads nothing, "idle-flood" keeps unadmitted connections
 // open, "header-flood" and "table-flood" make the host hold memory. The admitted cases publish
-// a "test::Echo" object under name. 2: the case could not be set up.
+// a "test::Echo" object under name. The "ring-" cases misbehave on a shared-memory channel
+// (raw_ring.h). 2: the case could not be set up.
 int RunRawCase(const std::string& port, const std::string& rawCase, const std::string& name);
 
 // The benchmarks' raw probe: connects to port and, until the connection ends, answers each
