@@ -40,6 +40,7 @@ Connection::Connection(Socket socket, std::uint32_t host, State state, WakeEvent
       m_channel(std::move(channel)),
       m_ringInput(false),
       m_peerEnded(false),
+      m_wakesWait(false),
       m_attachAnswered(false),
       m_ringOutput(m_channel != nullptr),
       m_switchAt(kNoSwitch),
@@ -152,8 +153,10 @@ long Connection::ReceiveFromRing(std::uint8_t* at, std::size_t room) {
         if (wakeWriter) {
             WakePeer();
         }
+        bool wakesWait = m_wakesWait.exchange(false, std::memory_order_relaxed);
         if (got > 0) {
-            return static_cast<long>(got);
+            // A wake-up left unread would end the next sleep at once.
+            return wakesWait && TakeWakes() == Wakes::Garbage ? -1 : static_cast<long>(got);
         }
         if (m_peerEnded) {
             return -1;
@@ -162,7 +165,6 @@ long Connection::ReceiveFromRing(std::uint8_t* at, std::size_t room) {
             case Wakes::Garbage:
                 return -1;
             case Wakes::Ended:
-                m_peerEnded = true;
                 break;
             case Wakes::Taken:
                 return 0;
@@ -177,6 +179,7 @@ Connection::Wakes Connection::TakeWakes() {
     for (int read = 0; read < 4; ++read) {
         long received = m_socket.Receive(bytes, sizeof(bytes));
         if (received < 0) {
+            m_peerEnded = true;
             return Wakes::Ended;
         }
         for (long i = 0; i < received; ++i) {

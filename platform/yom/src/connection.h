@@ -118,6 +118,8 @@ class Connection : public yu::RefCounted {
     // leaving the request to the peer).
     bool PrepareToSleep() noexcept;
     void Awake() noexcept;
+    // The socket was found readable: once the ring is read, its wake-ups are taken as well.
+    void NoteReadable() noexcept { m_wakesWait.store(true, std::memory_order_relaxed); }
 
     // Selector tables that the peer announced, by interface name (only those of interfaces that
     // this process knows are kept, so that they are bounded).
@@ -175,6 +177,7 @@ class Connection : public yu::RefCounted {
     std::unique_ptr<SharedChannel> m_channel;
     std::atomic<bool> m_ringInput;
     bool m_peerEnded;  // the socket ended while the input is the ring
+    std::atomic<bool> m_wakesWait;
     bool m_attachAnswered;
     std::atomic<bool> m_ringOutput;
     std::atomic<std::uint64_t> m_switchAt;

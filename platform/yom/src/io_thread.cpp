@@ -138,6 +138,9 @@ void IoThread::Service(Poller& poller, FrameRouter& router) {
         // written meanwhile: no flush request may be left for it. A ring's reader tells through
         // the socket's input.
         bool readable = poller.Readable(watched.second);
+        if (readable) {
+            connection.NoteReadable();
+        }
         bool writable = poller.Writable(watched.second) ||
                         (connection.HasUnsentOutput() && (readable || connection.HasRingWork()));
         if (writable && !connection.Flush()) {

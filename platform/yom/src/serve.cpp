@@ -165,6 +165,9 @@ void ServeUntil(ThreadContext& context, Connection* preferred, bool claimAll,
             context.Wake().Consume();
         }
         for (std::size_t i = 0; i < polled.size(); ++i) {
+            if (poller.Readable(i + 1)) {
+                polled[i]->NoteReadable();
+            }
             if (poller.Readable(i + 1) || poller.Writable(i + 1) || polled[i]->Unfinished() ||
                 polled[i]->HasRingWork()) {
                 core.Service(*polled[i], context.Router());
