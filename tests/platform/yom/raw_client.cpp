@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "echo_protocol.h"
@@ -12,6 +13,7 @@
 #include "poller.h"
 #include "raw_connection.h"
 #include "raw_ring.h"
+#include "shm_probe.h"
 #include "socket.h"
 #include "wire.h"
 #include "yom/error.h"
@@ -265,6 +267,18 @@ int RunHijack(const std::string& port, const std::string& name) {
 
 }  // namespace
 
+// Answers the pings of the shared-memory probe whose page came with frame, on a thread of its
+// own until the process ends.
+bool ServeShmProbe(std::intptr_t received, const std::uint8_t* frame) {
+    try {
+        auto probe = std::make_shared<ShmProbe>(received, wire::Get32(frame + 1));
+        std::thread([probe] { probe->Serve(); }).detach();
+        return true;
+    } catch (const yom::Error&) {
+        return false;
+    }
+}
+
 void ServeRawProbe(const std::string& port) {
     Socket socket;
     try {
@@ -275,9 +289,10 @@ void ServeRawProbe(const std::string& port) {
     std::vector<std::uint8_t> buffer(256 * 1024);
     std::size_t filled = 0;
     std::uint32_t batched = 0;
+    std::intptr_t descriptor = -1;
     Poller poller;
     for (;;) {
-        long received = socket.Receive(buffer.data() + filled, buffer.size() - filled);
+        long received = socket.Receive(buffer.data() + filled, buffer.size() - filled, descriptor);
         if (received < 0) {
             return;
         }
@@ -298,6 +313,9 @@ void ServeRawProbe(const std::string& port) {
             if (frame[0] == 'E') {
                 wire::Put32(frame + 1, batched);
                 batched = 0;
+            }
+            if (frame[0] == 'S' && !ServeShmProbe(std::exchange(descriptor, -1), frame)) {
+                return;
             }
             if (!SendAll(socket, frame, kProbeSize)) {
                 return;

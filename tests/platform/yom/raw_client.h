@@ -19,7 +19,9 @@ int RunRawCase(const std::string& port, const std::string& rawCase, const std::s
 
 // The benchmarks' raw probe: connects to port and, until the connection ends, answers each
 // kProbeSize-byte frame: a ping ('P') is sent back at once, a batch frame ('B') is only counted,
-// and an end frame ('E') is answered with the count of batch frames since the last end.
+// and an end frame ('E') is answered with the count of batch frames since the last end. A
+// shared-memory frame ('S', with the page of a ShmProbe: its descriptor with the bytes, or its
+// handle value after the kind) starts answering that probe, and is sent back once it does.
 constexpr unsigned kProbeSize = 64;
 void ServeRawProbe(const std::string& port);
 
