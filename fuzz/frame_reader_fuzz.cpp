@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "admitted_connection.h"
 #include "connection.h"
 #include "exchange_core.h"
 #include "frame.h"
@@ -111,15 +112,6 @@ class Echo : public yom::ManagedObject {
     }
 };
 
-class ConnectionClosed : public WaitCondition {
-  public:
-    explicit ConnectionClosed(const Connection& connection) : m_connection(connection) {}
-    bool Met() override { return !m_connection.IsOpen(); }
-
-  private:
-    const Connection& m_connection;
-};
-
 struct Host {
     Host() : queue(new yom::MessageQueue()), echo(new Echo()) {
         yom::Exchange::ConfigureAsMainExchange(0);
@@ -167,13 +159,7 @@ void AimHandles(std::uint8_t* values, std::size_t size, std::uint32_t peer) {
 // Makes the input's replies answer the calls that the handlers will make, and its handles hit.
 void AimFrames(std::vector<std::uint8_t>& bytes, std::uint32_t firstCall, std::uint32_t context,
                std::uint32_t peer) {
-    std::size_t position = 0;
-    while (bytes.size() - position >= frame::kLengthSize + 1) {
-        std::size_t length = wire::Get32(bytes.data() + position);
-        if (length == 0 || length > bytes.size() - position - frame::kLengthSize) {
-            return;
-        }
-        std::uint8_t* body = bytes.data() + position + frame::kLengthSize;
+    fuzzing::ForEachFrame(bytes, [&](std::uint8_t* body, std::size_t length) {
         if (body[0] == frame::kReply && length >= frame::kReplyHeader) {
             wire::Put32(body + 1, firstCall + wire::Get32(body + 1) % 8);
             if (wire::Get32(body + 5) % 4 != 3) {
@@ -183,8 +169,7 @@ void AimFrames(std::vector<std::uint8_t>& bytes, std::uint32_t firstCall, std::u
         } else if (body[0] == frame::kCall && length >= frame::kCallHeader) {
             AimHandles(body + frame::kCallHeader, length - frame::kCallHeader, peer);
         }
-        position += frame::kLengthSize + length;
-    }
+    });
 }
 
 // The peer's end of a connection whose other end the exchange has admitted.
@@ -205,14 +190,7 @@ class AdmittedPeer {
                                     Connection::State::Admitting, core.IoWake());
         // This thread reads it, never the I/O thread.
         connection->TryClaim(&ThreadContext::Current());
-        std::vector<std::uint8_t> hello(frame::kHelloBody);
-        hello[0] = frame::kHello;
-        wire::Put16(hello.data() + 1, frame::kVersion);
-        std::string secret = core.SecretText();
-        for (std::size_t i = 0; i < frame::kSecretSize; ++i) {
-            hello[3 + i] =
-                static_cast<std::uint8_t>(std::stoul(secret.substr(2 * i, 2), nullptr, 16));
-        }
+        std::vector<std::uint8_t> hello = fuzzing::AdmittingHello();
         if (!core.Admit(*connection, hello.data(), hello.size())) {
             throw std::runtime_error("not admitted");
         }
@@ -247,7 +225,7 @@ class AdmittedPeer {
 // the handlers' errors reach this thread, as they would reach a host's message loop.
 void ServeInput(Host& host, Connection& connection) {
     ThreadContext& context = ThreadContext::Current();
-    ConnectionClosed closed(connection);
+    fuzzing::ConnectionClosed closed(connection);
     for (bool served = false; !served;) {
         try {
             ServeUntil(context, &connection, false, closed);

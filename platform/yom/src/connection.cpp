@@ -8,6 +8,7 @@
 
 #include "frame.h"
 #include "wire.h"
+#include "yom/error.h"
 
 namespace yom::detail {
 namespace {
@@ -22,7 +23,8 @@ constexpr int kMaxDeferrals = 8;
 
 }  // namespace
 
-Connection::Connection(Socket socket, std::uint32_t host, State state, WakeEvent& ioWake)
+Connection::Connection(Socket socket, std::uint32_t host, State state, WakeEvent& ioWake,
+                       std::unique_ptr<SharedChannel> channel)
     : m_socket(std::move(socket)),
       m_host(host),
       m_peerExchange(0),
@@ -35,6 +37,14 @@ Connection::Connection(Socket socket, std::uint32_t host, State state, WakeEvent
       m_inStart(0),
       m_inEnd(0),
       m_unfinished(false),
+      m_channel(std::move(channel)),
+      m_ringInput(false),
+      m_peerEnded(false),
+      m_wakesWait(false),
+      m_attachAnswered(false),
+      m_ringOutput(m_channel != nullptr),
+      m_switchAt(kNoSwitch),
+      m_wakeOwed(false),
       m_out(2 * kFlushThreshold),
       m_written(0),
       m_sending(2 * kFlushThreshold),
@@ -67,10 +77,12 @@ void Connection::Release(const void* holder) noexcept {
     if (m_reader.load(std::memory_order_relaxed) != holder || --m_readDepth > 0) {
         return;
     }
+    // Whoever reads next sleeps on the socket, the I/O thread at least: the peer wakes it.
+    bool ringInput = !PrepareToSleep();
     m_reader.store(nullptr, std::memory_order_seq_cst);
-    // The I/O thread reads on: it waits for this claim, must finish what a handler left, or
-    // releases the transport of the closed connection.
-    if (m_ioExcluded.exchange(false, std::memory_order_seq_cst) || Unfinished() ||
+    // The I/O thread reads on: it waits for this claim, must finish what a handler left or
+    // what came into the ring, or releases the transport of the closed connection.
+    if (m_ioExcluded.exchange(false, std::memory_order_seq_cst) || Unfinished() || ringInput ||
         GetState() == State::Closed) {
         m_ioWake.Signal();
     }
@@ -101,7 +113,7 @@ bool Connection::ReadFrames(FrameHandler& handler) {
             GrowInput();
         }
         std::size_t room = m_in.size() - m_inEnd;
-        long received = m_socket.Receive(m_in.data() + m_inEnd, room);
+        long received = ReceiveInput(m_in.data() + m_inEnd, room);
         if (received < 0) {
             return false;
         }
@@ -122,6 +134,64 @@ bool Connection::ReadFrames(FrameHandler& handler) {
         m_inStart = m_inEnd = 0;
     }
     return true;
+}
+
+long Connection::ReceiveInput(std::uint8_t* at, std::size_t room) {
+    return UsesRing() ? ReceiveFromRing(at, room) : m_socket.Receive(at, room);
+}
+
+// The ring's bytes are copied out before anything looks at them, so that the peer cannot change
+// a frame once it has been checked. When the ring is empty, the socket holds wake-ups or the
+// peer's end; what the peer wrote into the ring before its end is still read.
+long Connection::ReceiveFromRing(std::uint8_t* at, std::size_t room) {
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t got = 0;
+        bool wakeWriter = false;
+        if (!m_channel->In().Read(at, room, got, wakeWriter)) {
+            return -1;
+        }
+        if (wakeWriter) {
+            WakePeer();
+        }
+        bool wakesWait = m_wakesWait.exchange(false, std::memory_order_relaxed);
+        if (got > 0) {
+            // A wake-up left unread would end the next sleep at once.
+            return wakesWait && TakeWakes() == Wakes::Garbage ? -1 : static_cast<long>(got);
+        }
+        if (m_peerEnded) {
+            return -1;
+        }
+        switch (TakeWakes()) {
+            case Wakes::Garbage:
+                return -1;
+            case Wakes::Ended:
+                break;
+            case Wakes::Taken:
+                return 0;
+        }
+    }
+    return -1;
+}
+
+// Reads the wake-ups that wait on the socket; anything else is garbage.
+Connection::Wakes Connection::TakeWakes() {
+    std::uint8_t bytes[64];
+    for (int read = 0; read < 4; ++read) {
+        long received = m_socket.Receive(bytes, sizeof(bytes));
+        if (received < 0) {
+            m_peerEnded = true;
+            return Wakes::Ended;
+        }
+        for (long i = 0; i < received; ++i) {
+            if (bytes[i] != frame::kWakeByte) {
+                return Wakes::Garbage;
+            }
+        }
+        if (received < static_cast<long>(sizeof(bytes))) {
+            break;
+        }
+    }
+    return Wakes::Taken;
 }
 
 // The input grows with the bytes that arrive, never ahead of them by a frame's declared length:
@@ -166,6 +236,12 @@ bool Connection::HandFrames(FrameHandler& handler) {
         }
         const std::uint8_t* body = m_in.data() + m_inStart;
         m_inStart += whole;
+        if (body[frame::kLengthSize] == frame::kSwitch && GetState() == State::Open) {
+            if (!StartRingInput(length)) {
+                return false;
+            }
+            continue;
+        }
         if (!handler.OnFrame(*this, body + frame::kLengthSize, length)) {
             return false;
         }
@@ -174,6 +250,83 @@ bool Connection::HandFrames(FrameHandler& handler) {
         m_inStart = m_inEnd = 0;
     }
     return true;
+}
+
+// After the peer's Switch the socket carries only wake-ups, perhaps already read with it. The
+// main exchange answers with its own Switch.
+bool Connection::StartRingInput(std::size_t switchLength) {
+    if (switchLength != frame::kSwitchBody || m_channel == nullptr || UsesRing()) {
+        return false;
+    }
+    for (std::size_t i = m_inStart; i < m_inEnd; ++i) {
+        if (m_in[i] != frame::kWakeByte) {
+            return false;
+        }
+    }
+    m_inStart = m_inEnd = 0;
+    m_ringInput.store(true, std::memory_order_release);
+    return m_ringOutput.load() || m_switchAt.load() != kNoSwitch || WriteSwitch();
+}
+
+bool Connection::WriteSwitch() {
+    std::unique_lock<SpinMutex> lock(m_writeLock);
+    std::uint8_t* out = BeginFrame(frame::kSwitchBody);
+    if (out == nullptr) {
+        return false;
+    }
+    out[0] = frame::kSwitch;
+    m_switchAt.store(m_written);
+    return FinishWrite(lock, true);
+}
+
+bool Connection::AnswerAttach(std::uint32_t peerProcess, bool share) {
+    std::lock_guard<std::mutex> sending(m_sendLock);
+    if (m_attachAnswered || GetState() == State::Closed) {
+        return false;
+    }
+    m_attachAnswered = true;
+    std::uint8_t offer[frame::kLengthSize + frame::kOfferBody] = {};
+    wire::Put32(offer, frame::kOfferBody);
+    offer[frame::kLengthSize] = frame::kOffer;
+    // The Offer's descriptor must go with its own bytes, so all earlier output goes first.
+    std::intptr_t attached = -1;
+    if (share && FlushLocked() && !HasUnsentOutput()) {
+        try {
+            auto channel = std::make_unique<SharedChannel>();
+            std::uint32_t handle = channel->Mapping().ShareWith(peerProcess, attached);
+            wire::Put32(offer + 5, channel->Capacity());
+            wire::Put32(offer + 9, handle);
+            m_channel = std::move(channel);
+        } catch (const Error&) {
+            attached = -1;
+        }
+    }
+    return SendOffer(offer, sizeof(offer), attached);
+}
+
+// m_sendLock held: sends the whole Offer now when a channel goes with it (the socket is empty
+// then), else or for what the socket did not take, as any output.
+bool Connection::SendOffer(std::uint8_t* offer, std::size_t size, std::intptr_t attached) {
+    long sent = 0;
+    if (m_channel != nullptr) {
+        sent = m_socket.Send(offer, size, attached);
+        if (sent <= 0) {
+            m_channel.reset();  // the peer has no part of it
+            sent = 0;
+            wire::Put32(offer + 5, 0);
+        }
+    }
+    {
+        std::lock_guard<SpinMutex> lock(m_writeLock);
+        m_written += size;
+        m_sent.store(m_sent.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(sent),
+                     std::memory_order_release);
+        auto rest = size - static_cast<std::size_t>(sent);
+        if (rest > 0) {
+            std::memcpy(m_out.Append(rest), offer + sent, rest);
+        }
+    }
+    return FlushLocked();
 }
 
 std::uint8_t* Connection::BeginFrame(std::size_t bodySize) {
@@ -267,6 +420,10 @@ void Connection::Drain(int limitMs) {
 
 bool Connection::Flush() {
     std::lock_guard<std::mutex> sending(m_sendLock);
+    return FlushLocked();
+}
+
+bool Connection::FlushLocked() {
     if (GetState() == State::Closed) {
         return false;  // the output is dropped and the socket may be released
     }
@@ -291,7 +448,14 @@ bool Connection::Flush() {
 // more can go now: the socket is full (the rest goes when it takes more, which the I/O thread
 // watches for) or the connection failed.
 bool Connection::SendSome() {
-    long sent = m_socket.Send(m_sending.Data() + m_sendingStart, m_sending.Size() - m_sendingStart);
+    const std::uint8_t* data = m_sending.Data() + m_sendingStart;
+    std::size_t size = m_sending.Size() - m_sendingStart;
+    bool toRing = m_ringOutput.load(std::memory_order_relaxed);
+    std::uint64_t switchAt = m_switchAt.load();
+    if (!toRing && switchAt != kNoSwitch) {
+        size = static_cast<std::size_t>(std::min<std::uint64_t>(size, switchAt - m_sent.load()));
+    }
+    long sent = toRing ? SendToRing(data, size) : m_socket.Send(data, size);
     if (sent < 0) {
         m_failed.store(true);
         return false;
@@ -306,7 +470,69 @@ bool Connection::SendSome() {
     m_sendingStart += static_cast<std::size_t>(sent);
     m_sent.store(m_sent.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(sent),
                  std::memory_order_release);
+    if (!toRing && m_sent.load() == switchAt) {
+        m_ringOutput.store(true, std::memory_order_release);
+        if (m_wakeOwed) {
+            m_wakeOwed = false;
+            m_socket.Send(&frame::kWakeByte, 1);
+        }
+    }
     return true;
+}
+
+// m_sendLock held. A full socket already holds a wake-up, so a wake-up that it does not take
+// is not missed.
+long Connection::SendToRing(const std::uint8_t* data, std::size_t size) {
+    SharedRing& ring = m_channel->Out();
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t taken = 0;
+        bool wakeReader = false;
+        if (!ring.Write(data, size, taken, wakeReader)) {
+            return -1;
+        }
+        if (wakeReader) {
+            m_socket.Send(&frame::kWakeByte, 1);
+        }
+        if (taken > 0 || !ring.AwaitRoom()) {
+            return static_cast<long>(taken);
+        }
+    }
+    return 0;
+}
+
+// Tells the peer's writer that its ring has room; before this side's output has switched the
+// wake-up waits for the switch.
+void Connection::WakePeer() {
+    std::lock_guard<std::mutex> sending(m_sendLock);
+    if (GetState() == State::Closed) {
+        return;
+    }
+    if (m_ringOutput.load()) {
+        m_socket.Send(&frame::kWakeByte, 1);
+    } else {
+        m_wakeOwed = true;
+    }
+}
+
+bool Connection::HasRingWork() const noexcept {
+    return (UsesRing() && m_channel->In().HasInput()) ||
+           (m_ringOutput.load(std::memory_order_acquire) && HasUnsentOutput() &&
+            m_channel->Out().HasRoom());
+}
+
+// Whoever took the last wake-up, the sleeper asks again for each that it needs.
+bool Connection::PrepareToSleep() noexcept {
+    if (UsesRing() && !m_channel->In().PrepareToSleep()) {
+        return false;
+    }
+    return !(m_ringOutput.load(std::memory_order_acquire) && HasUnsentOutput() &&
+             m_channel->Out().AwaitRoom());
+}
+
+void Connection::Awake() noexcept {
+    if (UsesRing()) {
+        m_channel->In().Awake();
+    }
 }
 
 bool Connection::HasSent(std::uint64_t end) {
@@ -373,6 +599,9 @@ bool Connection::Close() noexcept {
 void Connection::ReleaseTransport() noexcept {
     std::lock_guard<std::mutex> flushing(m_sendLock);
     m_socket.Close();
+    m_ringInput.store(false);
+    m_ringOutput.store(false);
+    m_channel.reset();
     std::vector<std::uint8_t>().swap(m_in);
     m_inStart = m_inEnd = 0;
 }

@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "byte_buffer.h"
+#include "shared_channel.h"
 #include "socket.h"
 #include "spin_mutex.h"
 #include "wake_event.h"
@@ -36,11 +38,17 @@ class FrameHandler {
 // One admitted (or admitting) link to a peer exchange. Any thread writes; writes of one-way
 // calls are coalesced and flushed by the I/O thread unless a flush is due at once. One reader at
 // a time, the thread that holds the claim, reads and hands frames on.
+// Frames go through the socket, or, once both sides have switched to it, through a shared-memory
+// channel: a ring per direction, with the socket left for the wake-ups of a side that sleeps and
+// for the end of the peer. Each direction switches on its own, after its Switch frame.
 class Connection : public yu::RefCounted {
   public:
     enum class State { Admitting, Open, Closed };
 
-    Connection(Socket socket, std::uint32_t host, State state, WakeEvent& ioWake);
+    // channel: the peer's side of a channel whose Offer it took and whose Switch it sent; its
+    // output then goes through the channel at once.
+    Connection(Socket socket, std::uint32_t host, State state, WakeEvent& ioWake,
+               std::unique_ptr<SharedChannel> channel = nullptr);
     ~Connection() override;
 
     std::uint32_t Host() const noexcept { return m_host; }
@@ -56,7 +64,9 @@ class Connection : public yu::RefCounted {
     // True for the first caller only: the peer is asked for a proof of its process once.
     bool TakeProcessQuestion() noexcept { return !m_processAsked.exchange(true); }
 
-    // Reading. A claim is exclusive and re-entrant for its holder.
+    // Reading. A claim is exclusive and re-entrant for its holder. A waiting thread's claim
+    // reads the ring without the peer's wake-ups until it sleeps; once the claim is released,
+    // the I/O thread is woken for what comes.
     bool TryClaim(const void* holder) noexcept;
     void Release(const void* holder) noexcept;
     // For the I/O thread: true (and remembered) when another holder has the claim.
@@ -87,6 +97,11 @@ class Connection : public yu::RefCounted {
     bool HasUnsentOutput() const noexcept { return m_socketFull.load(std::memory_order_acquire); }
     // True once the socket has taken every byte written before the output position end.
     bool HasSent(std::uint64_t end);
+    // True when the reader should wait for the socket to take more (not while a ring takes the
+    // output: its reader wakes this side through the socket's input).
+    bool WantsWritable() const noexcept {
+        return HasUnsentOutput() && !m_ringOutput.load(std::memory_order_acquire);
+    }
     // For the I/O thread, around its pause for gathering one-way calls: BeginGather notes the
     // writes so far; TakeFlushRequest then takes the request for a deferred flush, unless
     // writers went on writing meanwhile: they flush themselves as their output fills, so the
@@ -94,6 +109,22 @@ class Connection : public yu::RefCounted {
     bool FlushRequested() const noexcept { return m_flushRequested.load(); }
     void BeginGather() noexcept { m_writesSeen = m_writes.load(std::memory_order_relaxed); }
     bool TakeFlushRequest() noexcept;
+
+    // The main exchange's answer to the peer's Attach (on the reader): the Offer of a new
+    // channel (share) or of none. False for a second Attach.
+    bool AnswerAttach(std::uint32_t peerProcess, bool share);
+    // For the reader, while it holds the claim. HasRingWork: the input ring holds bytes, or the
+    // output ring has room for output that waits (what spinning looks for). PrepareToSleep:
+    // before waiting on the socket, asks the peer for a wake-up; false when input came
+    // meanwhile. Awake: after the wait.
+    bool UsesRing() const noexcept { return m_ringInput.load(std::memory_order_acquire); }
+    bool HasRingWork() const noexcept;
+    // The I/O thread, which waits without the claim, also asks with PrepareToSleep (then
+    // leaving the request to the peer).
+    bool PrepareToSleep() noexcept;
+    void Awake() noexcept;
+    // The socket was found readable: once the ring is read, its wake-ups are taken as well.
+    void NoteReadable() noexcept { m_wakesWait.store(true, std::memory_order_relaxed); }
 
     // Selector tables that the peer announced, by interface name (only those of interfaces that
     // this process knows are kept, so that they are bounded).
@@ -115,7 +146,17 @@ class Connection : public yu::RefCounted {
     std::uint8_t* BeginFrame(std::size_t bodySize);
     void GrowInput();
     bool FinishWrite(std::unique_lock<SpinMutex>& lock, bool flushNow);
+    bool FlushLocked();
     bool SendSome();
+    long SendToRing(const std::uint8_t* data, std::size_t size);
+    long ReceiveInput(std::uint8_t* at, std::size_t room);
+    long ReceiveFromRing(std::uint8_t* at, std::size_t room);
+    enum class Wakes { Taken, Ended, Garbage };
+    Wakes TakeWakes();
+    void WakePeer();
+    bool SendOffer(std::uint8_t* offer, std::size_t size, std::intptr_t attached);
+    bool StartRingInput(std::size_t switchLength);
+    bool WriteSwitch();
     bool ParseFrames(FrameHandler& handler);
     bool HandFrames(FrameHandler& handler);
     std::size_t BodyLimit() const noexcept;
@@ -135,6 +176,19 @@ class Connection : public yu::RefCounted {
     std::size_t m_inStart;
     std::size_t m_inEnd;
     std::atomic<bool> m_unfinished;
+
+    // The channel: made by AnswerAttach (main) or given (peer); released with the transport.
+    // The input turns to it on the peer's Switch (by the reader); the output once the socket
+    // has taken this side's Switch, which ends at output position m_switchAt.
+    static constexpr std::uint64_t kNoSwitch = ~std::uint64_t{0};
+    std::unique_ptr<SharedChannel> m_channel;
+    std::atomic<bool> m_ringInput;
+    bool m_peerEnded;  // the socket ended while the input is the ring
+    std::atomic<bool> m_wakesWait;
+    bool m_attachAnswered;
+    std::atomic<bool> m_ringOutput;
+    std::atomic<std::uint64_t> m_switchAt;
+    bool m_wakeOwed;  // room was made before the output switched (under m_sendLock)
 
     // Writers append to m_out under m_writeLock; one flusher at a time (m_sendLock) takes the
     // bytes out and sends them without holding m_writeLock. Output positions count every byte

@@ -1,7 +1,9 @@
 #include "exchange_core.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "factory_lookup.h"
 #include "frame_router.h"
@@ -11,6 +13,7 @@
 #include "now_ms.h"
 #include "poller.h"
 #include "process_proof.h"
+#include "shared_channel.h"
 #include "thread_context.h"
 #include "value_codec.h"
 #include "wire.h"
@@ -71,14 +74,16 @@ void SendAll(Socket& socket, const std::uint8_t* data, std::size_t size) {
     }
 }
 
-void ReceiveExactly(Socket& socket, std::uint8_t* data, std::size_t size, std::int64_t deadline) {
+// received: takes a descriptor that comes with the bytes (Linux).
+void ReceiveExactly(Socket& socket, std::uint8_t* data, std::size_t size, std::int64_t deadline,
+                    std::intptr_t& received) {
     Poller poller;
     while (size > 0) {
-        long received = socket.Receive(data, size);
-        if (received < 0) {
+        long got = socket.Receive(data, size, received);
+        if (got < 0) {
             throw Error(ErrorKind::Transport, "the exchange refused the connection");
         }
-        if (received == 0) {
+        if (got == 0) {
             std::int64_t left = deadline - NowMs();
             if (left <= 0) {
                 throw Error(ErrorKind::Transport, "the exchange did not answer");
@@ -88,9 +93,43 @@ void ReceiveExactly(Socket& socket, std::uint8_t* data, std::size_t size, std::i
             poller.Wait(static_cast<int>(left));
             continue;
         }
-        data += received;
-        size -= static_cast<std::size_t>(received);
+        data += got;
+        size -= static_cast<std::size_t>(got);
     }
+}
+
+// The peer's side of the channel that the main exchange offers after its Welcome, or null when
+// it offers none or one that is not usable; then the frames stay on the socket.
+std::unique_ptr<SharedChannel> TakeOffer(Socket& socket, std::int64_t deadline) {
+    std::uint8_t offer[frame::kLengthSize + frame::kOfferBody];
+    std::intptr_t received = -1;
+    try {
+        ReceiveExactly(socket, offer, sizeof(offer), deadline, received);
+    } catch (const Error&) {
+        DiscardReceived(received);
+        throw;
+    }
+    if (wire::Get32(offer) != frame::kOfferBody || offer[4] != frame::kOffer) {
+        DiscardReceived(received);
+        throw Error(ErrorKind::Transport, "the exchange answered with something else");
+    }
+    std::uint32_t capacity = wire::Get32(offer + 5);
+    if (capacity == 0) {
+        DiscardReceived(received);
+        return nullptr;
+    }
+    try {
+        return std::make_unique<SharedChannel>(received, wire::Get32(offer + 9), capacity);
+    } catch (const Error&) {
+        return nullptr;
+    }
+}
+
+// Whether the main exchange offers its peers shared-memory channels: unless YOM_CHANNEL says
+// "socket".
+bool SharesMemory() {
+    const char* channel = std::getenv("YOM_CHANNEL");
+    return channel == nullptr || std::strcmp(channel, "socket") != 0;
 }
 
 bool SecretsEqual(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) noexcept {
@@ -128,6 +167,7 @@ void ExchangeCore::NoteProcessEnding() noexcept {
 ExchangeCore::ExchangeCore()
     : m_active(false),
       m_isMain(false),
+      m_sharesMemory(false),
       m_exchangeId(0),
       m_nextHost(1),
       m_generation(0),
@@ -153,6 +193,7 @@ bool ExchangeCore::ConfigureAsMain() {
         return false;
     }
     m_isMain = true;
+    m_sharesMemory = SharesMemory();
     m_exchangeId.store(frame::kMainExchangeId);
     m_nextPeerId = frame::kMainExchangeId + 1;
     m_active.store(true);
@@ -176,19 +217,34 @@ void ExchangeCore::ConnectToMain(const std::string& port, const std::string& sec
     }
     Socket socket = ConnectToPort(port);
     const std::uint32_t mainProcess = PeerProcess(socket);
-    std::uint8_t hello[frame::kLengthSize + frame::kHelloBody];
+    // Hello, then Attach, which asks for a shared-memory channel.
+    std::uint8_t hello[2 * frame::kLengthSize + frame::kHelloBody + frame::kAttachBody];
     wire::Put32(hello, frame::kHelloBody);
     hello[4] = frame::kHello;
     wire::Put16(hello + 5, frame::kVersion);
     std::memcpy(hello + 7, secret.data(), frame::kSecretSize);
+    std::uint8_t* attach = hello + frame::kLengthSize + frame::kHelloBody;
+    wire::Put32(attach, frame::kAttachBody);
+    attach[4] = frame::kAttach;
+    wire::Put32(attach + 5, CurrentProcessId());
     SendAll(socket, hello, sizeof(hello));
     std::uint8_t welcome[frame::kLengthSize + frame::kWelcomeBody];
-    ReceiveExactly(socket, welcome, sizeof(welcome), NowMs() + kWelcomeWaitMs);
+    std::int64_t deadline = NowMs() + kWelcomeWaitMs;
+    std::intptr_t none = -1;
+    ReceiveExactly(socket, welcome, sizeof(welcome), deadline, none);
+    DiscardReceived(none);
     if (wire::Get32(welcome) != frame::kWelcomeBody || welcome[4] != frame::kWelcome) {
         throw Error(ErrorKind::Transport, "the exchange answered with something else");
     }
-    yu::SmartPtr<Connection> connection(
-        new Connection(std::move(socket), NextHost(), Connection::State::Open, IoWake()));
+    std::unique_ptr<SharedChannel> channel = TakeOffer(socket, deadline);
+    if (channel != nullptr) {
+        std::uint8_t switching[frame::kLengthSize + frame::kSwitchBody];
+        wire::Put32(switching, frame::kSwitchBody);
+        switching[4] = frame::kSwitch;
+        SendAll(socket, switching, sizeof(switching));
+    }
+    yu::SmartPtr<Connection> connection(new Connection(
+        std::move(socket), NextHost(), Connection::State::Open, IoWake(), std::move(channel)));
     connection->SetPeerExchange(wire::Get32(welcome + 9));
     connection->SetPeerProcess(mainProcess);
     m_byExchange[connection->PeerExchange()] = connection;
@@ -396,6 +452,14 @@ void ExchangeCore::ExpireAdmissions(std::int64_t now) {
     for (auto& connection : expired) {
         CloseConnection(*connection);
     }
+}
+
+bool ExchangeCore::AnswerAttach(Connection& connection, const std::uint8_t* body,
+                                std::size_t size) {
+    if (!m_isMain || size != frame::kAttachBody) {
+        return false;
+    }
+    return connection.AnswerAttach(wire::Get32(body + 1), m_sharesMemory);
 }
 
 bool ExchangeCore::Admit(Connection& connection, const std::uint8_t* body, std::size_t size) {

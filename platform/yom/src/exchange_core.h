@@ -74,6 +74,9 @@ class ExchangeCore {
     void ExpireAdmissions(std::int64_t now);
     // Admission of a connection by its Hello frame; false refuses it.
     bool Admit(Connection& connection, const std::uint8_t* body, std::size_t size);
+    // A peer's Attach: the main exchange offers it a shared-memory channel (unless told not to:
+    // then a channel of none). False for a malformed one, or on a peer.
+    bool AnswerAttach(Connection& connection, const std::uint8_t* body, std::size_t size);
     // A call to object 0, the exchange's own services (publish, look up, prove the process).
     void OnServiceCall(Connection& connection, std::uint16_t service, std::uint32_t callId,
                        std::uint32_t replyContext, const std::uint8_t* values, std::size_t size);
@@ -119,6 +122,7 @@ class ExchangeCore {
 
     std::atomic<bool> m_active;
     bool m_isMain;
+    bool m_sharesMemory;
     std::atomic<std::uint32_t> m_exchangeId;
     std::atomic<std::uint32_t> m_nextHost;
     std::atomic<std::uint64_t> m_generation;

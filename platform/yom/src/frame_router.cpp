@@ -29,6 +29,8 @@ bool FrameRouter::OnFrame(Connection& connection, const std::uint8_t* body, std:
             return OnReply(connection, body, size);
         case frame::kTable:
             return OnTable(connection, body, size);
+        case frame::kAttach:
+            return m_core.AnswerAttach(connection, body, size);
         default:
             return false;
     }

@@ -98,9 +98,10 @@ void IoThread::Loop() {
             if (connection->ExcludeIfClaimed(this)) {
                 continue;
             }
-            again = again || connection->Unfinished();
+            // What comes into a ring while this thread sleeps, its peer wakes it for.
+            again = again || connection->Unfinished() || !connection->PrepareToSleep();
             m_watched.emplace_back(
-                connection, poller.Add(connection->GetSocket(), connection->HasUnsentOutput()));
+                connection, poller.Add(connection->GetSocket(), connection->WantsWritable()));
         }
         int timeout = -1;
         if (again) {
@@ -133,13 +134,20 @@ void IoThread::Loop() {
 void IoThread::Service(Poller& poller, FrameRouter& router) {
     for (auto& watched : m_watched) {
         Connection& connection = *watched.first;
-        // Once a full socket takes more, this thread sends what waits, also what was written
-        // meanwhile: no flush request may be left for it.
-        if (poller.Writable(watched.second) && !connection.Flush()) {
+        // Once a full socket or ring takes more, this thread sends what waits, also what was
+        // written meanwhile: no flush request may be left for it. A ring's reader tells through
+        // the socket's input.
+        bool readable = poller.Readable(watched.second);
+        if (readable) {
+            connection.NoteReadable();
+        }
+        bool writable = poller.Writable(watched.second) ||
+                        (connection.HasUnsentOutput() && (readable || connection.HasRingWork()));
+        if (writable && !connection.Flush()) {
             m_core.CloseConnection(connection);
             continue;
         }
-        if (poller.Readable(watched.second) || connection.Unfinished()) {
+        if (readable || connection.Unfinished() || connection.HasRingWork()) {
             Read(connection, router);
         }
     }

@@ -16,6 +16,12 @@ class Poller {
     std::size_t Add(const Socket& socket, bool wantWrite);
     // timeoutMs -1 waits without limit. False on time-out.
     bool Wait(int timeoutMs);
+    // Instead of a wait, when the caller knows where its work is: nothing counts as ready.
+    void MarkNoneReady() noexcept {
+        for (Entry& entry : m_entries) {
+            entry.readable = entry.writable = false;
+        }
+    }
     bool Readable(std::size_t index) const noexcept { return m_entries[index].readable; }
     bool Writable(std::size_t index) const noexcept { return m_entries[index].writable; }
     std::size_t Size() const noexcept { return m_entries.size(); }

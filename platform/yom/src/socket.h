@@ -32,6 +32,11 @@ class Socket {
     // Bytes sent or received; 0 when the call would block; -1 when the peer is gone or failed.
     long Send(const void* data, std::size_t size) noexcept;
     long Receive(void* data, std::size_t size) noexcept;
+    // The same, with a descriptor that travels with the bytes (Linux; elsewhere handles travel
+    // as values in the frames and these are Send and Receive): attached is sent with the first
+    // byte; received takes one that came (closing any more) and stays as it was otherwise.
+    long Send(const void* data, std::size_t size, std::intptr_t attached) noexcept;
+    long Receive(void* data, std::size_t size, std::intptr_t& received) noexcept;
     // Stops traffic both ways without closing, so that waiting threads see the end.
     void Disconnect() noexcept;
     // Hands back readiness that a waiter took but leaves to another (the holder of the claim):

@@ -5,6 +5,13 @@
 
 namespace yom::detail {
 
+// Tells the processor that this thread spins.
+inline void CpuRelax() noexcept {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // A lock for critical sections of a few dozen instructions that two or three threads take at
 // high rates (a connection's output buffer): it spins briefly and then yields, so that neither
 // taking nor releasing it makes a system call. A BasicLockable, for std::lock_guard.
@@ -15,7 +22,7 @@ class SpinMutex {
         while (m_locked.exchange(true, std::memory_order_acquire)) {
             while (m_locked.load(std::memory_order_relaxed)) {
                 if (++spins < kSpins) {
-                    Pause();
+                    CpuRelax();
                 } else {
                     std::this_thread::yield();
                 }
@@ -26,12 +33,6 @@ class SpinMutex {
 
   private:
     static constexpr int kSpins = 256;
-
-    static void Pause() noexcept {
-#if defined(__i386__) || defined(__x86_64__)
-        __builtin_ia32_pause();
-#endif
-    }
 
     std::atomic<bool> m_locked{false};
 };

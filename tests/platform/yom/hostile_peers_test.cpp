@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -363,6 +364,55 @@ TEST_P(FalseProof, LeavesThePeerWithNoProcessButItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, FalseProof, ::testing::Values("false-proof", "silent-proof"),
                          RawCaseLabel);
+
+struct RingCase {
+    const char* label;
+    const char* rawCase;
+};
+
+void PrintTo(const RingCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+bool HostSharesMemory() {
+    const char* channel = std::getenv("YOM_CHANNEL");
+    return channel == nullptr || std::string(channel) != "socket";
+}
+
+class HostileRing : public HostilePeer, public ::testing::WithParamInterface<RingCase> {};
+
+// What a peer writes into its ring, or leaves there as it dies, is checked as what comes on the
+// socket: garbage, an impossible position or a peer gone in the middle of a frame costs that
+// connection, fails the call that waits on it within a second, and nothing else.
+TEST_P(HostileRing, CostsOnlyItsConnection) {
+    if (!HostSharesMemory()) {
+        GTEST_SKIP() << "the host offers no shared memory";
+    }
+    PeerProcess good;
+    yu::SmartPtr<yom::ManagedObject> echo = good.Start(*host.root, NewName("beside"));
+    ASSERT_TRUE(echo);
+    yu::SmartPtr<yom::ManagedObject> hostile = LaunchRaw(GetParam().rawCase);
+    ASSERT_TRUE(hostile);
+    yom::MessageWriter trigger = StartCall(*hostile, kRecord);
+    trigger.PushInt32Value(1);
+    Deliver(*hostile, trigger, false);
+    auto start = Clock::now();
+    yom::ErrorKind kind = yom::ErrorKind::Misuse;
+    std::string error = CallError(*hostile, kind);
+    EXPECT_EQ(kind, yom::ErrorKind::ConnectionLost) << error;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(raw.Finish(20000), 0) << "the connection stayed open";
+    EXPECT_TRUE(SleepCallSucceeds(*echo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, HostileRing,
+                         ::testing::Values(RingCase{"BadLength", "ring-bad-length"},
+                                           RingCase{"BadTail", "ring-bad-tail"},
+                                           RingCase{"BadHead", "ring-bad-head"},
+                                           RingCase{"SocketGarbage", "ring-socket-garbage"},
+                                           RingCase{"DiesInTheMiddleOfAFrame", "ring-half-reply"},
+                                           RingCase{"DiesWhileTheHostWaits", "ring-dies"}),
+                         [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace
 }  // namespace yomtest

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "echo_protocol.h"
@@ -12,6 +13,8 @@
 #include "poller.h"
 #include "process_proof.h"
 #include "raw_connection.h"
+#include "raw_ring.h"
+#include "shm_probe.h"
 #include "socket.h"
 #include "value_codec.h"
 #include "wire.h"
@@ -23,20 +26,10 @@ namespace {
 using namespace yom::detail;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kRawObject = 7;
 constexpr int kCallWaitMs = 20000;
 
 Bytes Call(std::uint32_t target) {
     return CallFrame(target, 0, 0, 0, Int32Bytes(1));
-}
-
-Bytes Publish(std::uint32_t exchange, const std::string& name) {
-    Bytes values = StringBytes(kEchoInterface);
-    Bytes more = StringBytes(name);
-    values.insert(values.end(), more.begin(), more.end());
-    more = HandleBytes(exchange, kRawObject, kEchoInterface);
-    values.insert(values.end(), more.begin(), more.end());
-    return CallFrame(frame::kExchangeObject, frame::kPublish, 0, 0, values);
 }
 
 // The exchange that the directory names for the name, after every earlier frame of this
@@ -68,7 +61,7 @@ std::uint32_t LookUp(RawConnection& connection, const std::string& name) {
 std::unique_ptr<RawConnection> PublishedPeer(const std::string& port, const std::string& name) {
     auto connection = std::make_unique<RawConnection>(port);
     if (!connection->Valid() || !connection->Admit() ||
-        !connection->Send(Publish(connection->ExchangeId(), name)) ||
+        !connection->Send(PublishFrame(connection->ExchangeId(), name)) ||
         LookUp(*connection, name) != connection->ExchangeId()) {
         return nullptr;
     }
@@ -251,7 +244,7 @@ int RunTableFlood(const std::string& port, const std::string& name) {
             return 2;
         }
     }
-    connection->Send(Publish(connection->ExchangeId(), name));
+    connection->Send(PublishFrame(connection->ExchangeId(), name));
     if (LookUp(*connection, name) != connection->ExchangeId()) {
         return 2;
     }
@@ -267,7 +260,7 @@ int RunHijack(const std::string& port, const std::string& name) {
         return 2;
     }
     std::uint32_t holder = LookUp(connection, name);
-    if (holder == 0 || !connection.Send(Publish(connection.ExchangeId(), name))) {
+    if (holder == 0 || !connection.Send(PublishFrame(connection.ExchangeId(), name))) {
         return 2;
     }
     std::uint32_t after = LookUp(connection, name);
@@ -280,7 +273,7 @@ int RunHijack(const std::string& port, const std::string& name) {
 int RunFalseProof(const std::string& port, const std::string& name, bool writes) {
     RawConnection connection(port);
     if (!connection.Valid() || !connection.Admit() ||
-        !connection.Send(Publish(connection.ExchangeId(), name))) {
+        !connection.Send(PublishFrame(connection.ExchangeId(), name))) {
         return 2;
     }
     Bytes body;
@@ -306,6 +299,18 @@ int RunFalseProof(const std::string& port, const std::string& name, bool writes)
 
 }  // namespace
 
+// Answers the pings of the shared-memory probe whose page came with frame, on a thread of its
+// own until the process ends.
+bool ServeShmProbe(std::intptr_t received, const std::uint8_t* frame) {
+    try {
+        auto probe = std::make_shared<ShmProbe>(received, wire::Get32(frame + 1));
+        std::thread([probe] { probe->Serve(); }).detach();
+        return true;
+    } catch (const yom::Error&) {
+        return false;
+    }
+}
+
 void ServeRawProbe(const std::string& port) {
     Socket socket;
     try {
@@ -316,9 +321,10 @@ void ServeRawProbe(const std::string& port) {
     std::vector<std::uint8_t> buffer(256 * 1024);
     std::size_t filled = 0;
     std::uint32_t batched = 0;
+    std::intptr_t descriptor = -1;
     Poller poller;
     for (;;) {
-        long received = socket.Receive(buffer.data() + filled, buffer.size() - filled);
+        long received = socket.Receive(buffer.data() + filled, buffer.size() - filled, descriptor);
         if (received < 0) {
             return;
         }
@@ -339,6 +345,9 @@ void ServeRawProbe(const std::string& port) {
             if (frame[0] == 'E') {
                 wire::Put32(frame + 1, batched);
                 batched = 0;
+            }
+            if (frame[0] == 'S' && !ServeShmProbe(std::exchange(descriptor, -1), frame)) {
+                return;
             }
             if (!SendAll(socket, frame, kProbeSize)) {
                 return;
@@ -373,6 +382,9 @@ int RunRawCase(const std::string& port, const std::string& rawCase, const std::s
     }
     if (rawCase == "false-proof" || rawCase == "silent-proof") {
         return RunFalseProof(port, name, rawCase == "false-proof");
+    }
+    if (rawCase.rfind("ring-", 0) == 0) {
+        return RunRingCase(port, rawCase, name);
     }
     RawConnection connection(port);
     if (!connection.Valid()) {

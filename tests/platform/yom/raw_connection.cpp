@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "echo_protocol.h"
 #include "frame.h"
 #include "poller.h"
 #include "wire.h"
@@ -47,7 +48,8 @@ Socket Connect(const std::string& port) {
 
 }  // namespace
 
-RawConnection::RawConnection(const std::string& port) : m_socket(Connect(port)), m_exchangeId(0) {}
+RawConnection::RawConnection(const std::string& port)
+    : m_socket(Connect(port)), m_exchangeId(0), m_received(-1) {}
 
 bool SendAll(Socket& socket, const std::uint8_t* bytes, std::size_t size) {
     Poller poller;
@@ -85,7 +87,7 @@ bool RawConnection::Fill(std::size_t wanted, int timeoutMs) {
     Poller poller;
     std::uint8_t buffer[64 * 1024];
     while (m_in.size() < wanted) {
-        long received = m_socket.Receive(buffer, sizeof(buffer));
+        long received = m_socket.Receive(buffer, sizeof(buffer), m_received);
         if (received < 0) {
             return false;
         }
@@ -218,6 +220,13 @@ Bytes HandleBytes(std::uint32_t exchange, std::uint32_t object, const std::strin
     Append(bytes, Put32(static_cast<std::uint32_t>(interfaceName.size())));
     bytes.insert(bytes.end(), interfaceName.begin(), interfaceName.end());
     return bytes;
+}
+
+Bytes PublishFrame(std::uint32_t exchange, const std::string& name) {
+    Bytes values = StringBytes(kEchoInterface);
+    Append(values, StringBytes(name));
+    Append(values, HandleBytes(exchange, kRawObject, kEchoInterface));
+    return CallFrame(frame::kExchangeObject, frame::kPublish, 0, 0, values);
 }
 
 Bytes SecretFromEnvironment() {

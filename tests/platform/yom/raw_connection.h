@@ -36,6 +36,10 @@ class RawConnection {
     // Reads and drops what comes until the exchange closes the connection; false when it is
     // still open after timeoutMs.
     bool ClosedByPeer(int timeoutMs);
+    // The socket itself, and the descriptor that came with the bytes read so far (Linux; -1
+    // when none came), which the caller then owns.
+    yom::detail::Socket& GetSocket() noexcept { return m_socket; }
+    std::intptr_t TakeReceived() noexcept { return std::exchange(m_received, -1); }
 
   private:
     bool Fill(std::size_t wanted, int timeoutMs);
@@ -44,6 +48,7 @@ class RawConnection {
     Bytes m_in;
     std::deque<Bytes> m_putBack;
     std::uint32_t m_exchangeId;
+    std::intptr_t m_received;
 };
 
 // Sends every byte on socket, waiting while it is full; false once the connection ended.
@@ -61,6 +66,9 @@ Bytes TableFrame(const std::string& interfaceName, const std::vector<std::string
 Bytes StringBytes(const std::string& text);
 Bytes Int32Bytes(std::int32_t value);
 Bytes HandleBytes(std::uint32_t exchange, std::uint32_t object, const std::string& interfaceName);
+// Publishes a raw peer's "test::Echo" object (kRawObject) of exchange under name.
+constexpr std::uint32_t kRawObject = 7;
+Bytes PublishFrame(std::uint32_t exchange, const std::string& name);
 
 // The admission secret that the host put into this process's environment.
 Bytes SecretFromEnvironment();

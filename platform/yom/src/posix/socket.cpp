@@ -4,6 +4,7 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -43,6 +44,26 @@ sockaddr_un AddressOf(const std::string& path) {
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return address;
+}
+
+// Keeps the first descriptor of a message's control data in received and closes the others.
+void TakeDescriptors(msghdr& message, std::intptr_t& received) {
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) {
+            continue;
+        }
+        std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int descriptor;
+            std::memcpy(&descriptor, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            if (received < 0) {
+                received = descriptor;
+            } else {
+                ::close(descriptor);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -98,6 +119,57 @@ long Socket::Receive(void* data, std::size_t size) noexcept {
             continue;
         }
         return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    }
+}
+
+long Socket::Send(const void* data, std::size_t size, std::intptr_t attached) noexcept {
+    if (attached < 0) {
+        return Send(data, size);
+    }
+    iovec bytes{const_cast<void*>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    int descriptor = static_cast<int>(attached);
+    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(descriptor));
+    for (;;) {
+        ssize_t sent = ::sendmsg(m_native, &message, MSG_NOSIGNAL);
+        if (sent >= 0) {
+            return static_cast<long>(sent);
+        }
+        if (errno != EINTR) {
+            return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+        }
+    }
+}
+
+long Socket::Receive(void* data, std::size_t size, std::intptr_t& received) noexcept {
+    iovec bytes{data, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+    for (;;) {
+        msghdr message{};
+        message.msg_iov = &bytes;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof(control);
+        ssize_t got = ::recvmsg(m_native, &message, MSG_CMSG_CLOEXEC);
+        if (got > 0) {
+            TakeDescriptors(message, received);
+            return static_cast<long>(got);
+        }
+        if (got == 0) {
+            return -1;
+        }
+        if (errno != EINTR) {
+            return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+        }
     }
 }
 

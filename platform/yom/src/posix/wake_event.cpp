@@ -20,12 +20,14 @@ WakeEvent::~WakeEvent() {
 }
 
 void WakeEvent::Signal() noexcept {
+    m_signalled.store(true, std::memory_order_release);
     std::uint64_t one = 1;
     ssize_t written = write(m_descriptor, &one, sizeof(one));
     static_cast<void>(written);
 }
 
 void WakeEvent::Consume() noexcept {
+    m_signalled.store(false, std::memory_order_release);
     std::uint64_t count = 0;
     ssize_t got = read(m_descriptor, &count, sizeof(count));
     static_cast<void>(got);

@@ -107,6 +107,14 @@ long Socket::Receive(void* data, std::size_t size) noexcept {
     return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
 }
 
+long Socket::Send(const void* data, std::size_t size, std::intptr_t) noexcept {
+    return Send(data, size);
+}
+
+long Socket::Receive(void* data, std::size_t size, std::intptr_t&) noexcept {
+    return Receive(data, size);
+}
+
 void Socket::Disconnect() noexcept {
     if (m_native != kInvalid) {
         // Sending side only: shutting down receipt with input unread would reset the connection

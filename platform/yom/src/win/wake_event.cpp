@@ -17,10 +17,12 @@ WakeEvent::~WakeEvent() {
 }
 
 void WakeEvent::Signal() noexcept {
+    m_signalled.store(true, std::memory_order_release);
     SetEvent(m_handle);
 }
 
 void WakeEvent::Consume() noexcept {
+    m_signalled.store(false, std::memory_order_release);
     ResetEvent(m_handle);
 }
 
