@@ -108,13 +108,16 @@ TEST_F(WindowMessagesTest, ShowingATopLevelWindowChangesZOrderMovingItDoesNot) {
               (std::vector<HWND>{top.get(), above.get()}));
 
     // Showing the window that is on top already (the newest) asks for a z-order change but
-    // makes none.
+    // makes none; under wine another process's new window may have come on top meanwhile.
     WindowGuard newest(CreateRecordingWindow(log_, WS_POPUP));
     log_.Clear();
+    const bool onTop = GetWindow(newest.get(), GW_HWNDPREV) == nullptr;
     ASSERT_FALSE(ShowWindow(newest.get(), SW_SHOW));
     ASSERT_FALSE(Received(newest.get(), WM_WINDOWPOSCHANGED).empty());
     EXPECT_EQ(Received(newest.get(), WM_WINDOWPOSCHANGING).front().pos.flags & SWP_NOZORDER, 0u);
-    EXPECT_NE(Received(newest.get(), WM_WINDOWPOSCHANGED).front().pos.flags & SWP_NOZORDER, 0u);
+    if (onTop) {
+        EXPECT_NE(Received(newest.get(), WM_WINDOWPOSCHANGED).front().pos.flags & SWP_NOZORDER, 0u);
+    }
 
     log_.Clear();
     ASSERT_TRUE(MoveWindow(top.get(), 5, 5, 50, 50, TRUE));
