@@ -46,12 +46,15 @@ TEST_F(TimerModeTest, TheViewerIsToldOnceTheTopLevelWindowHasComeAboveItsWindows
     m_browser.Raise(m_top);
     EXPECT_TRUE(m_viewer.WaitForNotices(m_viewerWindow, 2, kNoticeTimeoutMs));
     m_browser.Lower(m_top);
-    EXPECT_EQ(NoticesAfterQuiet(m_viewerWindow), 2) << "below the viewer it tells nothing";
+    // Under wine a poll may tell the viewer once more before the lowering takes effect.
+    const int told = m_viewer.Notices(m_viewerWindow);
+    EXPECT_GE(told, 2);
+    EXPECT_EQ(NoticesAfterQuiet(m_viewerWindow), told) << "below the viewer it tells nothing";
 
     Unregister(m_viewerWindow);
     EXPECT_EQ(Counts(), (host::RelayCounts{0, 0, 0})) << "the last window kills the timer";
     m_browser.Raise(m_top);
-    EXPECT_EQ(NoticesAfterQuiet(m_viewerWindow), 2);
+    EXPECT_EQ(NoticesAfterQuiet(m_viewerWindow), told);
 }
 
 TEST_F(TimerModeTest, NoFurtherNoticeIsSentUntilTheReplyHasCome) {
