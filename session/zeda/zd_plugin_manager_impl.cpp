@@ -91,11 +91,11 @@ bool ZdPluginManagerImpl::Zeda3OpenFile(const yu::Symbol& file, const yu::Symbol
 }
 
 std::string ZdPluginManagerImpl::ResolvedPath(const std::string& path) {
-    const yu::FileSpec spec(path);
+    const yu::FileSpec file(path);
     std::string location;
     std::string fileName;
-    spec.GetLocation(location, false);
-    spec.GetFile(fileName);
+    file.GetLocation(location, false);
+    file.GetFile(fileName);
     if (location.empty()) {
         return m_baseDirectory + fileName;
     }

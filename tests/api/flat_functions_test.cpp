@@ -347,8 +347,8 @@ TEST_F(FlatFunctionsTest, UnknownHandlesGetTheNullHandleResults) {
     EXPECT_EQ(m_manager->Lines(), Lines{});
 }
 
-// Where the Part's null-handle result differs from the facade's default, a control whose plug-in
-// manager failed gives the facade's.
+// Where a function's own null-handle result differs from the facade's default, a control whose
+// plug-in manager failed gives the facade's.
 TEST_F(FlatFunctionsTest, AControlWithoutItsManagerGivesTheFacadeDefaults) {
     m_host.Run([this] {
         m_manager->OnEachCall([](const std::string&) { throw std::runtime_error("gone"); });
