@@ -17,11 +17,17 @@ namespace {
 std::atomic<std::int32_t> s_lastBoxId{0};
 std::atomic<std::int32_t> s_lastSphereId{0};
 
+// The entry of a host's id, or the table's end for an id outside 32 bits or not held.
+template <class Table>
+auto FindMarker(Table& table, long id) {
+    const auto key = static_cast<std::int32_t>(id);
+    return key == id ? table.find(key) : table.end();
+}
+
 // The marker of a host's id, or null for an id the table does not hold.
 template <class Table>
 yu::SmartPtr<lmkapp::BoundingMarkup> FindMarkup(const Table& table, long id) {
-    const auto key = static_cast<std::int32_t>(id);
-    const auto found = key == id ? table.find(key) : table.end();
+    const auto found = FindMarker(table, id);
     return found == table.end() ? yu::SmartPtr<lmkapp::BoundingMarkup>() : found->second.markup;
 }
 
@@ -133,9 +139,8 @@ void LmPluginManagerImpl::DeleteSphere(long id) {
 // reused.
 void LmPluginManagerImpl::DeleteMarker(MarkerTable& table, long id) {
     const auto scene = GetShapeScene();
-    const auto key = static_cast<std::int32_t>(id);
-    const auto found = table.find(key);
-    if (!scene || key != id || found == table.end()) {
+    const auto found = FindMarker(table, id);
+    if (!scene || found == table.end()) {
         return;
     }
     const Marker marker = found->second;

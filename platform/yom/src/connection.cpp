@@ -265,7 +265,7 @@ bool Connection::StartRingInput(std::size_t switchLength) {
     }
     m_inStart = m_inEnd = 0;
     m_ringInput.store(true, std::memory_order_release);
-    return m_ringOutput.load() || m_switchAt.load() != kNoSwitch || WriteSwitch();
+    return m_ringOutput.load() || WriteSwitch();
 }
 
 bool Connection::WriteSwitch() {

@@ -32,22 +32,13 @@ constexpr std::size_t kMaxPeers = 30;
 constexpr std::size_t kAcceptsPerTurn = 8;
 
 bool FromHex(const std::string& text, std::vector<std::uint8_t>& bytes) {
-    auto value = [](char c) {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        return -1;
-    };
     if (text.size() != 2 * frame::kSecretSize) {
         return false;
     }
     bytes.clear();
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        int high = value(text[i]);
-        int low = value(text[i + 1]);
+        const int high = wire::HexDigit(text[i]);
+        const int low = wire::HexDigit(text[i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }
@@ -130,14 +121,6 @@ std::unique_ptr<SharedChannel> TakeOffer(Socket& socket, std::int64_t deadline) 
 bool SharesMemory() {
     const char* channel = std::getenv("YOM_CHANNEL");
     return channel == nullptr || std::strcmp(channel, "socket") != 0;
-}
-
-bool SecretsEqual(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) noexcept {
-    std::uint8_t difference = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
-    }
-    return difference == 0;
 }
 
 std::atomic<bool> g_processEnding{false};
@@ -471,7 +454,7 @@ bool ExchangeCore::Admit(Connection& connection, const std::uint8_t* body, std::
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_active.load() || m_secret.size() != frame::kSecretSize ||
-            !SecretsEqual(body + 3, m_secret.data(), frame::kSecretSize) ||
+            !wire::SameBytes(body + 3, m_secret.data(), frame::kSecretSize) ||
             m_byExchange.size() >= kMaxPeers) {
             return false;
         }

@@ -23,7 +23,6 @@ class SharedMapping {
     SharedMapping& operator=(const SharedMapping&) = delete;
 
     std::uint8_t* Data() const noexcept { return m_data; }
-    std::size_t Size() const noexcept { return m_size; }
     // Lets process peerProcess map the region: returns the handle value that the offer names
     // (Windows: duplicated into that process), and sets attached to the descriptor that goes
     // with the offer's bytes (Linux; else -1). Throws yom::Error (Transport) when it cannot.

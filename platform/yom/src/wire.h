@@ -55,6 +55,24 @@ inline std::uint64_t Get64(const std::uint8_t* in) noexcept {
     return value;
 }
 // Lower-case hexadecimal text of bytes (secrets, tokens, names).
+// The value of a lower-case hex digit, -1 for any other character.
+inline int HexDigit(char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+// Compares in a time that does not depend on where the bytes differ (secrets, tokens).
+inline bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) noexcept {
+    std::uint8_t difference = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
+    }
+    return difference == 0;
+}
 inline std::string HexText(const std::uint8_t* bytes, std::size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string text;

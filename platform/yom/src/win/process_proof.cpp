@@ -30,19 +30,13 @@ std::string RandomHex(std::size_t size) {
 }
 
 bool IsHex(const char* text, std::size_t size) {
-    return std::all_of(text, text + size,
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(text, text + size, [](char c) { return wire::HexDigit(c) >= 0; });
 }
 
 bool SameText(const std::string& a, const std::string& b) noexcept {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
+    return a.size() == b.size() &&
+           wire::SameBytes(reinterpret_cast<const std::uint8_t*>(a.data()),
+                           reinterpret_cast<const std::uint8_t*>(b.data()), a.size());
 }
 
 }  // namespace
