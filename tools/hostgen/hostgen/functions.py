@@ -8,6 +8,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 from . import cpp
+from .relays import check_hand_file
 from .tables import IDENTIFIER, read_table, split_list
 
 # C parameter word: (C type, the facade words it can stand for, how the wrapper passes it on).
@@ -269,7 +270,8 @@ def _params(table, row, text):
 def _call(table, row, function, call, methods, source_root):
     if call.startswith("hand "):
         function.body = "hand"
-        _check_hand_file(table, row, source_root, call[len("hand "):].strip(), function.name)
+        check_hand_file(table, row, source_root, call[len("hand "):].strip(), None,
+                        function.name)
         return
     hand_words = [p.word for p in function.params if p.word in HAND_ONLY]
     if hand_words:
@@ -380,14 +382,6 @@ def _alias(table, row, functions, name, result, params, call):
         table.fail(row.line, f"'{call}' does not name a function of an earlier row")
     return Function(name, target.result, target.null, target.params, "alias", table.place(row),
                     alias=target.name)
-
-
-def _check_hand_file(table, row, source_root, hand_file, name):
-    path = Path(source_root) / hand_file
-    if not path.is_file():
-        table.fail(row.line, f"{hand_file} does not exist")
-    if not re.search(rf"\b{name}\(", path.read_text(encoding="utf-8")):
-        table.fail(row.line, f"{hand_file} does not define {name}")
 
 
 def wrappers_source(functions):

@@ -126,13 +126,14 @@ def _argument(table, row, report, text):
 
 
 def check_hand_file(table, row, source_root, hand_file, owner, name):
-    """A hand-written body must stand in the file that its row names."""
+    """A hand-written body must stand in the file that its row names: a member of owner's
+    class, or with owner None a free function."""
     path = Path(source_root) / hand_file
-    class_name = owner.split("::")[-1]
+    defined = name if owner is None else f"{owner.split('::')[-1]}::{name}"
     if not path.is_file():
         table.fail(row.line, f"{hand_file} does not exist")
-    if not re.search(rf"\b{class_name}::{name}\(", path.read_text(encoding="utf-8")):
-        table.fail(row.line, f"{hand_file} does not define {class_name}::{name}")
+    if not re.search(rf"\b{defined}\(", path.read_text(encoding="utf-8")):
+        table.fail(row.line, f"{hand_file} does not define {defined}")
 
 
 def declarations(relays):
