@@ -46,8 +46,9 @@ TEST_F(TimerModeTest, TheViewerIsToldOnceTheTopLevelWindowHasComeAboveItsWindows
     m_browser.Raise(m_top);
     EXPECT_TRUE(m_viewer.WaitForNotices(m_viewerWindow, 2, kNoticeTimeoutMs));
     m_browser.Lower(m_top);
-    // Under wine a poll may tell the viewer once more before the lowering takes effect.
-    const int told = m_viewer.Notices(m_viewerWindow);
+    // Under wine a poll may tell the viewer once more before the lowering takes effect, and
+    // that notice may still be on its way: count once they have settled.
+    const int told = NoticesAfterQuiet(m_viewerWindow);
     EXPECT_GE(told, 2);
     EXPECT_EQ(NoticesAfterQuiet(m_viewerWindow), told) << "below the viewer it tells nothing";
 
