@@ -29,19 +29,6 @@ std::string DemoExecutable() {
     return path;
 }
 
-// The calls of the log as "object selector arguments...".
-std::vector<std::string> Calls(const support::ViewerLog& log) {
-    std::vector<std::string> calls;
-    for (const auto& call : log.Calls()) {
-        std::string text = call.object + " " + call.selector;
-        for (const auto& argument : call.arguments) {
-            text += " " + argument;
-        }
-        calls.push_back(text);
-    }
-    return calls;
-}
-
 bool Holds(const std::vector<std::string>& calls, const std::string& call) {
     for (const auto& made : calls) {
         if (made.compare(0, call.size(), call) == 0) {
@@ -64,7 +51,7 @@ TEST(Demo, ReachesLoadCompleteAndItsCommandsReachTheViewer) {
                          std::chrono::milliseconds(kPatienceMilliseconds))
             .has_value();
     EXPECT_TRUE(ended);
-    const auto calls = Calls(viewer.Log());
+    const auto calls = support::CallTexts(viewer.Log());
     for (const std::string call :
          {"control FileOpen", "view GetLocation__ORyg::Location",
           "view SetLocation__IRyg::Location", "webapi ZoomToAll__Il 500", "control Shutdown__Il"}) {

@@ -264,20 +264,6 @@ end)",
      R"("[\"de\",\"en\"]")"},
 };
 
-// The calls the viewer received from the index from on, each as "object selector values".
-std::vector<std::string> CallsFrom(const support::ViewerLog& log, std::size_t from) {
-    std::vector<std::string> calls;
-    const auto records = log.Calls();
-    for (std::size_t i = from; i < records.size(); ++i) {
-        std::string text = records[i].object + " " + records[i].selector;
-        for (const std::string& argument : records[i].arguments) {
-            text += " " + argument;
-        }
-        calls.push_back(text);
-    }
-    return calls;
-}
-
 class CommandTest : public RoadTest {
   protected:
     // A loaded control on a viewer with the scenario lines.
@@ -303,7 +289,7 @@ class CommandTest : public RoadTest {
             control->GetLmPluginManager()->GetEmbedWindow();
             return shown;
         });
-        std::vector<std::string> calls = CallsFrom(log, before);
+        std::vector<std::string> calls = support::CallTexts(log, before);
         EXPECT_FALSE(calls.empty());
         if (!calls.empty()) {
             EXPECT_EQ(calls.back(), "control GetEmbedWindow");

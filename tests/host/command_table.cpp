@@ -57,7 +57,7 @@ CommandEffects CommandTest::Effects(lmlib::QuarnManager* control, const support:
     const auto calls = log.Calls();
     for (std::size_t i = begin; i < end && i < calls.size(); ++i) {
         if (!support::SelectorMatches(calls[i].selector, kMarkSelector)) {
-            effects.viewerCalls.push_back(CallText(calls[i]));
+            effects.viewerCalls.push_back(support::CallText(calls[i]));
         }
     }
     const auto lines = HostCallbacks::Lines();
@@ -79,14 +79,6 @@ void CommandTest::ExpectCommands(lmlib::QuarnManager* control, const support::Vi
 void CommandTest::Finish(lmlib::QuarnManager* control, const support::ViewerLog& log) {
     EXPECT_TRUE(Stop(control));
     EXPECT_TRUE(ViewerEnded(log)) << LogText(log);
-}
-
-std::string CallText(const support::CallRecord& call) {
-    std::string text = call.object + " " + call.selector;
-    for (const std::string& argument : call.arguments) {
-        text += " " + argument;
-    }
-    return text;
 }
 
 std::vector<std::string> Followed(std::vector<std::string> calls, const std::string& last) {

@@ -75,9 +75,6 @@ class CommandTest : public RoadTest {
     int m_marks = 0;
 };
 
-// A call of the log as a case writes it: "object selector value...".
-std::string CallText(const support::CallRecord& call);
-
 // The calls followed by one more.
 std::vector<std::string> Followed(std::vector<std::string> calls, const std::string& last);
 

@@ -41,11 +41,7 @@ std::vector<std::string> ParameterCalls(const support::ViewerLog& log, std::size
         if (kRoadMethods.count(MethodName(records[i].selector)) != 0) {
             continue;
         }
-        std::string text = records[i].object + " " + records[i].selector;
-        for (const std::string& argument : records[i].arguments) {
-            text += " " + argument;
-        }
-        calls.push_back(text);
+        calls.push_back(support::CallText(records[i]));
     }
     return calls;
 }

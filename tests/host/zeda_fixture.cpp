@@ -99,11 +99,7 @@ std::vector<std::string> ZedaRoadTest::ZedaCalls() const {
     for (auto call = all.begin() + static_cast<std::ptrdiff_t>(m_firstCall); call != all.end();
          ++call) {
         if (IsZedaCall(*call)) {
-            std::string text = call->object + " " + call->selector;
-            for (const std::string& argument : call->arguments) {
-                text += " " + argument;
-            }
-            calls.push_back(text);
+            calls.push_back(support::CallText(*call));
         }
     }
     return calls;

@@ -55,19 +55,10 @@ end
     }
 
   protected:
-    // Runs one turn of this process's queue at a time until done() holds; false when it still
-    // does not after the time-out.
+    // Runs one turn of this process's queue at a time until done() holds.
     template <class Done>
     static bool TurnUntil(Done done) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(4 * kTimeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            Host().Serve(0);
-        }
-        return true;
+        return ServeUntil(done, 0, 4 * kTimeoutMs);
     }
 
     static void Turns(int turns) {

@@ -181,4 +181,21 @@ std::optional<CallRecord> ViewerLog::WaitForCall(const std::string& selector,
     }
 }
 
+std::string CallText(const CallRecord& call) {
+    std::string text = call.object + " " + call.selector;
+    for (const std::string& argument : call.arguments) {
+        text += " " + argument;
+    }
+    return text;
+}
+
+std::vector<std::string> CallTexts(const ViewerLog& log, std::size_t from) {
+    std::vector<std::string> texts;
+    const std::vector<CallRecord> calls = log.Calls();
+    for (std::size_t i = from; i < calls.size(); ++i) {
+        texts.push_back(CallText(calls[i]));
+    }
+    return texts;
+}
+
 }  // namespace support

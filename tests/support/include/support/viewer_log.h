@@ -62,4 +62,10 @@ class ViewerLog {
 // A call line's record; nothing for another kind of line.
 std::optional<CallRecord> AsCall(const LogLine& line);
 
+// A call as "object selector arguments...", the values as the log writes them.
+std::string CallText(const CallRecord& call);
+
+// The calls of the log from the index from on, each as CallText gives it.
+std::vector<std::string> CallTexts(const ViewerLog& log, std::size_t from = 0);
+
 }  // namespace support

@@ -87,17 +87,17 @@ class ViewerSuite : public ::testing::Test {
         ASSERT_TRUE(s_host->Root().ManageObject(&servant));
     }
 
-    // Serves this process's queue until done() holds; false when it still does not after the
-    // time-out.
+    // Serves this process's queue, serveMs at a time, until done() holds; false when it still
+    // does not after timeoutMs.
     template <class Done>
-    static bool ServeUntil(Done done) {
+    static bool ServeUntil(Done done, int serveMs = 10, int timeoutMs = kTimeoutMs) {
         const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 return false;
             }
-            s_host->Serve(10);
+            s_host->Serve(serveMs);
         }
         return true;
     }
@@ -124,7 +124,7 @@ class ViewerSuite : public ::testing::Test {
         std::vector<std::string> transcript;
         for (const LogLine& line : LinesOfThisTest()) {
             const std::optional<CallRecord> call = AsCall(line);
-            transcript.push_back(call ? "call " + CallText(*call) : line.text);
+            transcript.push_back(call ? "call " + TranscriptText(*call) : line.text);
         }
         return transcript;
     }
@@ -134,7 +134,7 @@ class ViewerSuite : public ::testing::Test {
         std::vector<std::string> calls;
         for (const LogLine& line : LinesOfThisTest()) {
             if (const std::optional<CallRecord> call = AsCall(line)) {
-                calls.push_back(call->object + " " + call->selector + Arguments(*call));
+                calls.push_back(CallText(*call));
             }
         }
         return calls;
@@ -163,15 +163,9 @@ class ViewerSuite : public ::testing::Test {
     }
 
   private:
-    static std::string Arguments(const CallRecord& call) {
-        std::string text;
-        for (const std::string& argument : call.arguments) {
-            text += " " + argument;
-        }
-        return text;
-    }
-    static std::string CallText(const CallRecord& call) {
-        return call.object + " " + call.interfaceName + " " + call.selector + Arguments(call);
+    // A call with its interface's name after the object's.
+    static std::string TranscriptText(const CallRecord& call) {
+        return call.object + " " + call.interfaceName + CallText(call).substr(call.object.size());
     }
 
     std::size_t m_firstLine = 0;
