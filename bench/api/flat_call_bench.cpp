@@ -6,23 +6,17 @@
 // call, the values converted.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <stdexcept>
+#include <ratio>
+#include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "host/facade/quarn_manager.h"
-#include "host_callbacks.h"
-#include "host_window.h"
 #include "quarnif.h"
-#include "support/launch_environment.h"
 
+namespace host_bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using host_test::HostCallbacks;
-
-constexpr std::chrono::milliseconds kPatience{30000};
 constexpr int kRounds = 31;
 
 struct Timing {
@@ -30,28 +24,14 @@ struct Timing {
     double flatNs;
 };
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <class Call>
-double NanosecondsPerCall(int calls, Call call) {
-    const auto start = Clock::now();
-    for (int index = 0; index < calls; ++index) {
-        call();
-    }
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
-}
-
 // The medians of rounds that alternate the facade method and the flat function.
 template <class Facade, class Flat>
 Timing Interleaved(int calls, Facade facade, Flat flat) {
     std::vector<double> facadeTimes;
     std::vector<double> flatTimes;
     for (int round = 0; round < kRounds; ++round) {
-        facadeTimes.push_back(NanosecondsPerCall(calls, facade));
-        flatTimes.push_back(NanosecondsPerCall(calls, flat));
+        facadeTimes.push_back(PerCall<std::nano>(calls, facade));
+        flatTimes.push_back(PerCall<std::nano>(calls, flat));
     }
     return {Median(facadeTimes), Median(flatTimes)};
 }
@@ -64,16 +44,9 @@ void Report(benchmark::State& state, const char* name, const Timing& timing) {
 }
 
 void BM_FlatFunctionAgainstFacadeMethod(benchmark::State& state) {
-    support::LaunchEnvironment environment;
-    HostCallbacks::Install();
-    support::LoopThread thread;
-    void* const cookie = &state;
-    ctrlHandle control = thread.Run([cookie] { return ctrlStarted(cookie, nullptr, 0); });
-    const HWND window = host_test::CreateHostWindow(thread);
-    thread.Run([control, window] { ctrlWindowCreated(control, window, "main"); });
-    if (!HostCallbacks::WaitFor("LoadComplete " + host_test::CookieText(cookie), kPatience)) {
-        throw std::runtime_error("no load-complete callback");
-    }
+    LoopThread thread;
+    const LoadedControl loaded(thread, "");
+    const ctrlHandle control = loaded.Handle();
     for (auto _ : state) {
         const Timing remote = thread.Run([control] {
             return Interleaved(
@@ -90,8 +63,6 @@ void BM_FlatFunctionAgainstFacadeMethod(benchmark::State& state) {
         state.counters["wrapper_of_remote_call"] =
             (local.flatNs - local.facadeNs) / remote.facadeNs;
     }
-    thread.Run([control] { return ctrlStopped(control); });
-    thread.Run([window] { return DestroyWindow(window); });
 }
 BENCHMARK(BM_FlatFunctionAgainstFacadeMethod)
     ->Iterations(1)
@@ -99,5 +70,6 @@ BENCHMARK(BM_FlatFunctionAgainstFacadeMethod)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace host_bench
 
 BENCHMARK_MAIN();

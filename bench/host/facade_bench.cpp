@@ -20,63 +20,18 @@
 #include "host/api/callbacks.h"
 #include "host/facade/quarn_manager.h"
 #include "host/module/session_functions.h"
-#include "host_callbacks.h"
-#include "host_window.h"
 #include "lmkapp/embedded_control.h"
 #include "lmkapp/shape_view.h"
 #include "lmkapp/world.h"
-#include "support/launch_environment.h"
 #include "yg/location.h"
 #include "yom/helper.h"
 #include "yom/proxy_object.h"
-#include "yp/environment.h"
 
 namespace host_bench {
 namespace {
 
 constexpr int kCallsPerRound = 200;
 constexpr int kReports = 100000;
-void* const kCookie = reinterpret_cast<void*>(0xbe7c);
-
-// A loaded control of the thread, stopped when destroyed.
-class LoadedControl {
-  public:
-    LoadedControl(LoopThread& thread, const std::string& scenario)
-        : m_environment(scenario), m_thread(thread) {
-        yp::Environment::Unset("QUARN_VIEWER_LOG");
-        HostCallbacks::Install();
-        HostCallbacks::Clear();
-        m_control = thread.Run([] { return ctrlStarted(kCookie, nullptr, false); });
-        const HWND window = host_test::CreateHostWindow(thread);
-        thread.Run([this, window] { m_control->OnWindowHandle(window, yu::Symbol("main")); });
-        if (!HostCallbacks::WaitFor("LoadComplete " + host_test::CookieText(kCookie), kPatience)) {
-            throw std::runtime_error("no load-complete callback");
-        }
-    }
-    ~LoadedControl() {
-        m_thread.Run([this] { return ctrlStopped(m_control); });
-    }
-    LoadedControl(const LoadedControl&) = delete;
-    LoadedControl& operator=(const LoadedControl&) = delete;
-
-    lmlib::QuarnManager& operator*() const { return *m_control; }
-    lmlib::QuarnManager* operator->() const { return m_control; }
-
-  private:
-    support::LaunchEnvironment m_environment;
-    LoopThread& m_thread;
-    lmlib::QuarnManager* m_control = nullptr;
-};
-
-// Microseconds per call of a batch of calls.
-template <class Call>
-double PerCall(Call call) {
-    const auto start = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) {
-        call();
-    }
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kCallsPerRound;
-}
 
 void BM_CommandsThroughTheFacadeAgainstTheProxies(benchmark::State& state) {
     LoopThread thread;
@@ -92,19 +47,22 @@ void BM_CommandsThroughTheFacadeAgainstTheProxies(benchmark::State& state) {
     lmplugin::LmPluginManager& manager = *control->GetLmPluginManager();
     for (auto _ : state) {
         thread.Run([&] {
-            facadeLocation.push_back(
-                PerCall([&] { benchmark::DoNotOptimize(control->GetViewLocation()); }));
-            managerLocation.push_back(
-                PerCall([&] { benchmark::DoNotOptimize(manager.GetViewLocation()); }));
-            directLocation.push_back(PerCall([&] {
+            facadeLocation.push_back(PerCall<std::micro>(
+                kCallsPerRound, [&] { benchmark::DoNotOptimize(control->GetViewLocation()); }));
+            managerLocation.push_back(PerCall<std::micro>(
+                kCallsPerRound, [&] { benchmark::DoNotOptimize(manager.GetViewLocation()); }));
+            directLocation.push_back(PerCall<std::micro>(kCallsPerRound, [&] {
                 const auto view = world->GetActiveView();
                 yg::Location location;
                 dynamic_cast<lmkapp::ShapeView&>(*view).GetLocation(location);
                 benchmark::DoNotOptimize(location);
             }));
-            facadeSetter.push_back(PerCall([&] { control->SetSpinCenter(1.0, 2.0, 3.0); }));
-            managerSetter.push_back(PerCall([&] { manager.SetSpinCenter(1.0, 2.0, 3.0); }));
-            directSetter.push_back(PerCall([&] { embedded->SetSpinCenter(1.0, 2.0, 3.0); }));
+            facadeSetter.push_back(PerCall<std::micro>(
+                kCallsPerRound, [&] { control->SetSpinCenter(1.0, 2.0, 3.0); }));
+            managerSetter.push_back(
+                PerCall<std::micro>(kCallsPerRound, [&] { manager.SetSpinCenter(1.0, 2.0, 3.0); }));
+            directSetter.push_back(PerCall<std::micro>(
+                kCallsPerRound, [&] { embedded->SetSpinCenter(1.0, 2.0, 3.0); }));
         });
     }
     thread.Run([&] {
