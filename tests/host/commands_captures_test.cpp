@@ -44,6 +44,17 @@ std::set<std::string> CaptureFiles() {
     return files;
 }
 
+// The capture files made since `before` was taken; those of earlier tests may go meanwhile.
+std::set<std::string> CaptureFilesSince(const std::set<std::string>& before) {
+    std::set<std::string> made;
+    for (const std::string& file : CaptureFiles()) {
+        if (before.count(file) == 0) {
+            made.insert(file);
+        }
+    }
+    return made;
+}
+
 bool Exists(const std::string& path) {
     return std::filesystem::is_regular_file(std::filesystem::u8path(path));
 }
@@ -196,7 +207,7 @@ TEST_F(CommandTest, AViewCaptureSavesThroughTheKindOfTheActiveView) {
         } else {
             EXPECT_THAT(capture.viewerCalls, ElementsAre("world GetActiveView"));
             EXPECT_THAT(capture.reports, ElementsAre(Report("CaptureView", kCookie, "\"fail\" 7")));
-            EXPECT_EQ(CaptureFiles(), filesBefore);
+            EXPECT_THAT(CaptureFilesSince(filesBefore), IsEmpty());
         }
         Finish(control, viewer.Log());
     }
@@ -228,7 +239,7 @@ TEST_F(CommandTest, ACaptureWithAFormatThatIsNoPlainExtensionFailsAtOnce) {
     }
     const auto filesBefore = CaptureFiles();
     ExpectCommands(control, viewer.Log(), cases);
-    EXPECT_EQ(CaptureFiles(), filesBefore);
+    EXPECT_THAT(CaptureFilesSince(filesBefore), IsEmpty());
     Finish(control, viewer.Log());
 }
 
@@ -249,7 +260,7 @@ TEST_F(CommandTest, WithoutTheEmbeddedControlCapturesFailAtOnce) {
     EXPECT_FALSE(m_host.Run([control] { return control->CancelPendingDownloads(); }));
     EXPECT_THAT(HostCallbacks::Lines(), ElementsAre(Report("SaveScreenShot", kCookie, "false \"\""),
                                                     Report("CaptureView", kCookie, "\"fail\" 5")));
-    EXPECT_EQ(CaptureFiles(), filesBefore);
+    EXPECT_THAT(CaptureFilesSince(filesBefore), IsEmpty());
     EXPECT_TRUE(Stop(control));
     EXPECT_TRUE(ViewerEnded(viewer.Log())) << LogText(viewer.Log());
     for (const auto& call : viewer.Log().Calls()) {
