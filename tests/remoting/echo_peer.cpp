@@ -2,10 +2,13 @@
 // descriptor table. "Send..." calls answer with the text of what they decoded; the other calls
 // answer every output and result with the canned values; "GetPairOneShort__Ol__Ol" answers one
 // value short; "GetOversizedTexts" answers a count of 4294967295 and no texts; "GetLastNotice"
-// answers the text of the last one-way call.
+// answers the text of the last one-way call; after "RefuseNext__Il" the next two-way call is
+// answered as a bad table (1), a bad tag (2) or a failed handler (4).
 // Usage: remoting_echo_peer <port>
 
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "descriptor_values.h"
@@ -50,6 +53,12 @@ class Echo : public yom::ManagedObject {
         }
         if (!method->twoWay) {
             m_lastNotice = std::string(method->selector) + " " + decoded;
+            if (std::strcmp(method->selector, "RefuseNext__Il") == 0) {
+                m_refusal = std::atoi(decoded.c_str());
+            }
+            return;
+        }
+        if (Refuse(message)) {
             return;
         }
         yom::MessageWriter writer;
@@ -78,6 +87,23 @@ class Echo : public yom::ManagedObject {
         return true;
     }
 
+    bool Refuse(const yom::MessagePtr& message) {
+        const int refusal = m_refusal;
+        m_refusal = 0;
+        switch (refusal) {
+            case 1:
+                yom::PrepMessageForReturnBadTable(message);
+                return true;
+            case 2:
+                yom::PrepMessageForReturnBadTag(message);
+                return true;
+            case 4:
+                throw std::runtime_error("refused");
+            default:
+                return false;
+        }
+    }
+
     void Answer(const remoting::MethodDescriptor& method, const std::string& decoded,
                 remoting::Writing& out) {
         const yu::SmartPtr<yom::ManagedObject> base(m_base.get());
@@ -100,6 +126,7 @@ class Echo : public yom::ManagedObject {
     yu::SmartPtr<PeerBase> m_base;
     const remoting::InterfaceDescriptor& m_interface;
     std::string m_lastNotice;
+    int m_refusal = 0;
 };
 
 }  // namespace
@@ -116,6 +143,12 @@ int main(int argc, char** argv) {
     echo->ManageObject(base.get());
     yom::Directory::Instance().RegisterDistinguishedObject("fixture::Everything", "echo",
                                                            echo.get());
-    queue->RunMessageLoop();
-    return 0;
+    // A refusal by a failed handler leaves the loop once its caller has been answered.
+    for (;;) {
+        try {
+            queue->RunMessageLoop();
+            return 0;
+        } catch (const std::runtime_error&) {
+        }
+    }
 }

@@ -17,6 +17,7 @@
 #include "yom/message_queue.h"
 #include "yp/lm_info.h"
 #include "yp/process.h"
+#include "yp/trace_capture.h"
 #include "yu/timer.h"
 
 namespace remoting_test {
@@ -252,6 +253,43 @@ TEST_F(Encoding, AReplyOneValueShortThrowsAfterTheEarlierOutputs) {
     }
     EXPECT_EQ(first, canned::kInt32);
     EXPECT_EQ(second, 77);
+}
+
+// An error answer holds no values: a call without outputs does not look at its reply and
+// returns, one with outputs fails as on a short reply. Both are traced as failures.
+TEST_F(Encoding, AnErrorAnswerIsTracedAndFailsOnlyACallThatReadsItsReply) {
+    const struct {
+        std::int32_t refusal;
+        std::string text;
+    } cases[] = {{1, "the peer answered: bad method table"},
+                 {2, "the peer answered: bad method tag"},
+                 {4, "the peer's handler failed"}};
+    const yp::ScopedTraceCapture capture("<generated code>/Proxy");
+    for (const auto& c : cases) {
+        capture->Clear();
+        Peer().RefuseNext(c.refusal);
+        Peer().Ping();
+        Peer().RefuseNext(c.refusal);
+        EXPECT_THROW(Peer().GetInt32(), remoting::ReplyError) << c.text;
+        std::int32_t first = 5;
+        std::int32_t second = 6;
+        Peer().RefuseNext(c.refusal);
+        EXPECT_THROW(Peer().GetPairOneShort(first, second), remoting::ReplyError) << c.text;
+        EXPECT_EQ(first, 5);
+        EXPECT_EQ(second, 6);
+        EXPECT_EQ(Peer().GetInt32(), canned::kInt32) << "the next call is answered";
+
+        std::vector<std::string> failures;
+        for (const yp::TraceLine& line : capture->Lines()) {
+            EXPECT_EQ(line.type, yp::TraceType::Error);
+            failures.push_back(line.text);
+        }
+        EXPECT_EQ(failures, (std::vector<std::string>{
+                                "Error answer to fixture::Everything::Ping: " + c.text + ".\n",
+                                "Error answer to fixture::Everything::GetInt32: " + c.text + ".\n",
+                                "Error answer to fixture::Everything::GetPairOneShort__Ol__Ol: " +
+                                    c.text + ".\n"}));
+    }
 }
 
 TEST_F(Encoding, ACountLargerThanTheReplyCanHoldFailsBeforeAllocating) {

@@ -55,21 +55,6 @@ class CallScope {
     PendingCall& m_call;
 };
 
-void ThrowForStatus(MessageStatus status) {
-    switch (status) {
-        case MessageStatus::Normal:
-            return;
-        case MessageStatus::BadTable:
-            throw Error(ErrorKind::BadTable, "the peer answered: bad method table");
-        case MessageStatus::BadTag:
-            throw Error(ErrorKind::BadTag, "the peer answered: bad method tag");
-        case MessageStatus::NoSuchObject:
-            throw Error(ErrorKind::NoSuchObject, "the peer has no such object");
-        case MessageStatus::HandlerFailed:
-            throw Error(ErrorKind::HandlerFailed, "the peer's handler failed");
-    }
-}
-
 void WaitForAnswer(ThreadContext& context, PendingCall& call, detail::Connection* connection) {
     CallDone done(context, call);
     detail::ServeUntil(context, connection, false, done);
@@ -78,7 +63,6 @@ void WaitForAnswer(ThreadContext& context, PendingCall& call, detail::Connection
                                       ? "the exchange shut down during the call"
                                       : "the peer went away during the call");
     }
-    ThrowForStatus(call.message->GetStatus());
 }
 
 }  // namespace

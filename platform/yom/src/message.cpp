@@ -68,6 +68,22 @@ void PrepMessageForReturnBadTag(const MessagePtr& message) {
     }
 }
 
+const char* DescribeStatus(MessageStatus status) noexcept {
+    switch (status) {
+        case MessageStatus::Normal:
+            break;
+        case MessageStatus::BadTable:
+            return "the peer answered: bad method table";
+        case MessageStatus::BadTag:
+            return "the peer answered: bad method tag";
+        case MessageStatus::NoSuchObject:
+            return "the peer has no such object";
+        case MessageStatus::HandlerFailed:
+            return "the peer's handler failed";
+    }
+    return "";
+}
+
 namespace detail {
 
 std::uint8_t* MessageAccess::GrowStorage(Message& message, std::size_t extra) {

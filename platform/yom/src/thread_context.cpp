@@ -133,7 +133,8 @@ bool ThreadContext::CompleteCall(Connection& from, std::uint32_t callId, Message
         !from.HasSent(call->frameEnd.load(std::memory_order_acquire))) {
         return false;
     }
-    MessageAccess::Assign(*call->message, values, size);
+    // An error answer holds no values, whatever the peer sent with it.
+    MessageAccess::Assign(*call->message, values, status == MessageStatus::Normal ? size : 0);
     MessageAccess::SetStatus(*call->message, status);
     call->state = PendingCall::State::Done;
     return true;

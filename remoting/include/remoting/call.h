@@ -34,6 +34,10 @@ constexpr bool kNeedsHelper = (NeedsHelper<std::decay_t<Values>>::value || ...);
 // Out of line, so that the thousand proxy methods share one throw.
 [[noreturn]] void ThrowReplyError();
 
+// Traces an error answer to a call of the proxy's method tag as a failure (type 3), naming the
+// interface and the selector.
+void TraceErrorAnswer(yom::ProxyObject& proxy, int tag, yom::MessageStatus status);
+
 template <class Argument>
 void WriteInput(Writing& out, const Argument& argument, std::false_type /*output*/) {
     Write(out, argument);
@@ -51,8 +55,9 @@ bool ReadOutput(Reading&, const Argument&, std::false_type /*output*/) {
 }
 
 // Sends the call with the tag and mode and returns its result (Result void: none). A reply that
-// lacks a value throws ReplyError; the outputs read before it keep their new values. What the
-// messaging library throws (yom::Error) passes unchanged.
+// lacks a value throws ReplyError; the outputs read before it keep their new values. An error
+// answer is traced; a call without outputs then returns, one with outputs throws ReplyError (the
+// answer holds no values). What the messaging library throws (yom::Error) passes unchanged.
 template <class Result, class... Arguments>
 Result CallRemote(yom::ProxyObject& proxy, int tag, CallMode mode, Arguments&&... arguments) {
     constexpr bool kHasResult = !std::is_void_v<Result>;
@@ -72,6 +77,12 @@ Result CallRemote(yom::ProxyObject& proxy, int tag, CallMode mode, Arguments&&..
     }
     const yom::MessagePtr message = writer.FinaliseMessage();
     proxy.DeliverMessage(message);
+    if (message->GetStatus() != yom::MessageStatus::Normal) {
+        TraceErrorAnswer(proxy, tag, message->GetStatus());
+        if constexpr (kHasOutputs) {
+            ThrowReplyError();
+        }
+    }
     if constexpr (kHasOutputs) {
         yom::MessageReader reader(message);
         [[maybe_unused]] Reading in{reader, helper ? &*helper : nullptr, message->Size()};

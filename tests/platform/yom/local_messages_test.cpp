@@ -63,31 +63,27 @@ TEST(LocalMessages, TwoWayCallsToLocalObjectsGetTheirAnswer) {
     ASSERT_TRUE(host.root->ManageObject(object.get()));
     EXPECT_FALSE(host.root->ManageObject(object.get())) << "already managed";
 
+    // A handler's error is answered first and then leaves the queue through the waiting call.
+    // An error answer holds none of the call's values.
     struct Case {
         std::int32_t value;
         bool replied;
-        yom::ErrorKind error;
-        bool throws;
-    } cases[] = {{21, true, yom::ErrorKind::Misuse, false},
-                 {0, false, yom::ErrorKind::Misuse, false},
-                 {-1, false, yom::ErrorKind::HandlerFailed, true}};
+        yom::MessageStatus status;
+        bool handlerThrows;
+    } cases[] = {{21, true, yom::MessageStatus::Normal, false},
+                 {0, false, yom::MessageStatus::Normal, false},
+                 {-1, false, yom::MessageStatus::HandlerFailed, true}};
     for (const Case& c : cases) {
         yom::MessageWriter writer = object->StartNewMessage(0);
         writer.PushInt32Value(c.value);
         writer.MarkNeedsReplyFlag();
         yom::MessagePtr message = writer.FinaliseMessage();
-        if (c.throws) {
-            try {
-                object->DeliverMessage(message);
-                ADD_FAILURE() << "no error for " << c.value;
-            } catch (const yom::Error& error) {
-                EXPECT_EQ(error.Kind(), c.error);
-            } catch (const std::runtime_error&) {
-                // The handler's own error leaves the queue; the caller was answered first.
-            }
-            continue;
+        if (c.handlerThrows) {
+            EXPECT_THROW(object->DeliverMessage(message), std::runtime_error) << c.value;
+        } else {
+            object->DeliverMessage(message);
         }
-        object->DeliverMessage(message);
+        EXPECT_EQ(message->GetStatus(), c.status) << c.value;
         yom::MessageReader reader(message);
         std::int32_t doubled = 0;
         EXPECT_EQ(reader.GetInt32Value(doubled), c.replied) << c.value;

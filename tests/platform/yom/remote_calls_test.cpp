@@ -271,25 +271,34 @@ TEST_F(RemoteCalls, HandlesArriveAsProxiesOrAsTheReceiversOwnObjects) {
     EXPECT_EQ(back.get(), host->callback.get());
 }
 
-TEST_F(RemoteCalls, BadTableAndBadTagAreAnsweredAsErrors) {
+TEST_F(RemoteCalls, RefusedCallsReturnWithTheirErrorStatus) {
     auto* proxy = dynamic_cast<yom::ProxyObject*>(echo.get());
     ASSERT_NE(proxy, nullptr);
     EXPECT_EQ(proxy->Rebind(kOnlyOnHost), yom::RebindTable::kUnknownMethod);
     EXPECT_EQ(proxy->Rebind(kEchoAll), kEchoAll + kPeerTagOffset);
 
-    auto expectError = [&](yom::MessageWriter writer, yom::ErrorKind kind) {
-        try {
-            Deliver(*echo, writer, true);
-            ADD_FAILURE() << "no error";
-        } catch (const yom::Error& error) {
-            EXPECT_EQ(error.Kind(), kind) << error.what();
-        }
+    // The call returns with the error status and none of its values.
+    auto expectError = [&](yom::MessageWriter writer, yom::MessageStatus status,
+                           yom::ManagedObject& target) {
+        const yom::MessagePtr answer = Deliver(target, writer, true);
+        EXPECT_EQ(answer->GetStatus(), status);
+        EXPECT_EQ(answer->Size(), 0u);
     };
-    expectError(StartCall(*echo, kOnlyOnHost), yom::ErrorKind::BadTag);
-    expectError(StartCall(*echo, kEchoAll), yom::ErrorKind::BadTag);  // its values are missing
+    yom::MessageWriter unknown = StartCall(*echo, kOnlyOnHost);
+    unknown.PushInt32Value(7);
+    expectError(std::move(unknown), yom::MessageStatus::BadTag, *echo);
+    yom::MessageWriter mismatched = StartCall(*echo, kEchoAll);
+    mismatched.PushInt32Value(7);
+    expectError(std::move(mismatched), yom::MessageStatus::BadTag, *echo);
     yom::MessageWriter badTable = StartCall(*echo, kGetRecorded);
     badTable.FinaliseMessage()->SetMethodTableIndex(1);
-    expectError(std::move(badTable), yom::ErrorKind::BadTable);
+    expectError(std::move(badTable), yom::MessageStatus::BadTable, *echo);
+    const yu::SmartPtr<yom::ManagedObject> missing = host->root->GetObjectByIdentity(
+        static_cast<std::int32_t>(echo->GetExchangeId()), 0x7ffffff0);
+    ASSERT_TRUE(missing);
+    yom::MessageWriter gone = missing->StartNewMessage(0);
+    gone.PushInt32Value(7);
+    expectError(std::move(gone), yom::MessageStatus::NoSuchObject, *missing);
     // The connection still serves calls.
     EXPECT_EQ(CallWithInt(kSleep, 0)->GetStatus(), yom::MessageStatus::Normal);
 }

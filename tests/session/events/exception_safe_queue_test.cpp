@@ -179,12 +179,8 @@ TEST_F(ExceptionSafeQueueTest, HandlersThatFailWithRuntimeErrorsDoNotStopLaterWo
 
 TEST_F(ExceptionSafeQueueTest, ATwoWayCallerOfAFailedHandlerGetsAnErrorAndTheNextCallItsReply) {
     const yom::MessagePtr failing = Message(*m_worker, Outcome::RuntimeError, 1, true);
-    try {
-        m_worker->DeliverMessage(failing);
-        ADD_FAILURE() << "the failed call was answered as a success";
-    } catch (const yom::Error& error) {
-        EXPECT_EQ(error.Kind(), yom::ErrorKind::HandlerFailed);
-    }
+    m_worker->DeliverMessage(failing);
+    EXPECT_EQ(failing->GetStatus(), yom::MessageStatus::HandlerFailed);
     const yom::MessagePtr next = Message(*m_worker, Outcome::Record, 2, true);
     m_worker->DeliverMessage(next);
     yom::MessageReader reader(next);

@@ -40,6 +40,7 @@ on structure Visit__IRlmkapp::PropertyGroupInfoVisitor
     wait 250
     exit 4
     empty reply
+    refuse
 end
 at start
     crash
@@ -53,7 +54,7 @@ end
 
     const Rule* rule = FindRule(scenario, "structure", "Visit__IRlmkapp::PropertyGroupInfoVisitor");
     ASSERT_NE(rule, nullptr);
-    ASSERT_EQ(rule->steps.size(), 9u);
+    ASSERT_EQ(rule->steps.size(), 10u);
     EXPECT_EQ(std::get<KeepStep>(rule->steps[0]).argument, 0);
     EXPECT_EQ(std::get<ObserveStep>(rule->steps[1]).second, 2);
     const auto& walk = std::get<CallStep>(rule->steps[2]);
@@ -75,6 +76,7 @@ end
     EXPECT_EQ(std::get<WaitStep>(rule->steps[6]).milliseconds, 250);
     EXPECT_EQ(std::get<ExitStep>(rule->steps[7]).code, 4);
     EXPECT_EQ(std::get<EmptyReplyStep>(rule->steps[8]).where, "s.txt:14");
+    EXPECT_EQ(std::get<RefuseStep>(rule->steps[9]).where, "s.txt:15");
     ASSERT_EQ(scenario.start.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<CrashStep>(scenario.start[0]));
 }

@@ -77,6 +77,11 @@ TEST(ScenarioPlanTest, NamesThePlaceOfEveryMisfit) {
          "t:5: empty reply: Select__IS__Ib is one-way: nothing answers it"},
         {"on c GetNumberOfSheets\n  wait 0\n  empty reply\nend\n",
          "t:6: empty reply: the call is answered by now (after a wait)"},
+        {"at start\n  refuse\nend\n", "t:5: refuse: no call is being handled here"},
+        {"on c Select\n  refuse\nend\n",
+         "t:5: refuse: Select__IS__Ib is one-way: nothing answers it"},
+        {"on c GetNumberOfSheets\n  wait 0\n  refuse\nend\n",
+         "t:6: refuse: the call is answered by now (after a wait)"},
         {"on c Select\n  notify o Int16 70000\nend\n",
          "t:5: expected an Int16, not 70000 (out of range or not whole)"},
     };

@@ -239,17 +239,16 @@ TEST_F(ViewerTest, AnUnknownTagIsRefusedAsABadTagAndLogged) {
     ASSERT_NE(proxy, nullptr);
     yom::MessageWriter writer = proxy->StartNewMessage(999);
     writer.MarkNeedsReplyFlag();
-    try {
-        proxy->DeliverMessage(writer.FinaliseMessage());
-        ADD_FAILURE() << "an unknown tag was answered";
-    } catch (const yom::Error& error) {
-        EXPECT_EQ(error.Kind(), yom::ErrorKind::BadTag);
-    }
+    const yom::MessagePtr unknown = writer.FinaliseMessage();
+    proxy->DeliverMessage(unknown);
+    EXPECT_EQ(unknown->GetStatus(), yom::MessageStatus::BadTag);
     // Values that do not match the selector: SetCurrentSheet__Il without its Int32.
     yom::MessageWriter bare = proxy->StartNewMessage(proxy->Rebind(70));
     bare.PushStringValue(yu::Symbol("not a number"));
     bare.MarkNeedsReplyFlag();
-    EXPECT_THROW(proxy->DeliverMessage(bare.FinaliseMessage()), yom::Error);
+    const yom::MessagePtr mismatched = bare.FinaliseMessage();
+    proxy->DeliverMessage(mismatched);
+    EXPECT_EQ(mismatched->GetStatus(), yom::MessageStatus::BadTag);
 
     const auto rejected =
         Log().WaitForLine([](const support::LogLine& line) { return line.kind == "reject"; },
@@ -334,6 +333,31 @@ end
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "call 1 control lmkapp::EmbeddedControl GetNumberOfSheets",
                          "empty 1 GetNumberOfSheets",
+                         "call 2 control lmkapp::EmbeddedControl GetCurrentSheet",
+                     }));
+}
+
+TEST_F(ViewerTest, ARefusedCallIsAnsweredAsABadTagAndTheViewerServesOn) {
+    Start(Objects() + R"(answer control GetCurrentSheet -> 4
+on control IsolateSelected
+    refuse
+end
+)");
+    const auto control = Published<lmkapp::EmbeddedControl>("control");
+    ASSERT_TRUE(control);
+    control->IsolateSelected();  // a call that reads no reply returns on an error answer
+    EXPECT_EQ(control->GetCurrentSheet(), 4);
+    ASSERT_TRUE(Log().WaitForCall("GetCurrentSheet", milliseconds(kTimeoutMs)));
+    std::vector<std::string> lines;
+    for (const support::LogLine& line : Log().Lines()) {
+        if (line.kind == "call" || line.kind == "reject") {
+            lines.push_back(line.text);
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "call 1 control lmkapp::EmbeddedControl IsolateSelected",
+                         "reject 1 control lmkapp::EmbeddedControl \"IsolateSelected: refused by "
+                         "the scenario\"",
                          "call 2 control lmkapp::EmbeddedControl GetCurrentSheet",
                      }));
 }

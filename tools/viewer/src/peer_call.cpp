@@ -43,6 +43,9 @@ std::vector<Value> CallPeer(yom::ProxyObject& target, const remoting::MethodDesc
     if (!method.twoWay) {
         return {};
     }
+    if (message->GetStatus() != yom::MessageStatus::Normal) {
+        throw ReplyError(yom::DescribeStatus(message->GetStatus()));
+    }
     return ReadReply(message, helper, method);
 }
 

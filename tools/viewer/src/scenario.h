@@ -104,8 +104,14 @@ struct EmptyReplyStep {
     std::string where;  // "origin:line", for messages
 };
 
+// refuse: the two-way call being handled is answered as a bad tag, as by a viewer that does not
+// know the method.
+struct RefuseStep {
+    std::string where;  // "origin:line", for messages
+};
+
 using Step = std::variant<CallStep, KeepStep, ObserveStep, NotifyStep, PublishStep, WaitStep,
-                          ExitStep, CrashStep, EmptyReplyStep>;
+                          ExitStep, CrashStep, EmptyReplyStep, RefuseStep>;
 
 // object NAME INTERFACE
 struct ObjectDeclaration {

@@ -401,6 +401,10 @@ class Parser {
             cursor.ExpectEnd();
             return EmptyReplyStep{Where()};
         }
+        if (keyword == "refuse") {
+            cursor.ExpectEnd();
+            return RefuseStep{Where()};
+        }
         throw LineError("unknown step \"" + keyword + "\"");
     }
 

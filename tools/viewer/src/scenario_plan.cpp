@@ -106,17 +106,18 @@ void CheckInt32Parameter(CheckReferences& references, int index) {
     }
 }
 
-// An empty reply answers the two-way call being handled, before a wait lets its answer go.
-void CheckEmptyReply(const remoting::MethodDescriptor* method, bool answered) {
+// An empty reply or a refusal answers the two-way call being handled, before a wait lets its
+// answer go.
+void CheckAnswerStep(const std::string& step, const remoting::MethodDescriptor* method,
+                     bool answered) {
     if (!method) {
-        throw ScenarioError("empty reply: no call is being handled here");
+        throw ScenarioError(step + ": no call is being handled here");
     }
     if (!method->twoWay) {
-        throw ScenarioError(std::string("empty reply: ") + method->selector +
-                            " is one-way: nothing answers it");
+        throw ScenarioError(step + ": " + method->selector + " is one-way: nothing answers it");
     }
     if (answered) {
-        throw ScenarioError("empty reply: the call is answered by now (after a wait)");
+        throw ScenarioError(step + ": the call is answered by now (after a wait)");
     }
 }
 
@@ -222,7 +223,9 @@ void ScenarioPlan::CheckSteps(const std::vector<Step>& steps,
                     } else if constexpr (std::is_same_v<S, WaitStep>) {
                         answered = true;
                     } else if constexpr (std::is_same_v<S, EmptyReplyStep>) {
-                        CheckEmptyReply(method, answered);
+                        CheckAnswerStep("empty reply", method, answered);
+                    } else if constexpr (std::is_same_v<S, RefuseStep>) {
+                        CheckAnswerStep("refuse", method, answered);
                     }
                 });
             },

@@ -155,8 +155,13 @@ void ScenarioPlayer::Serve(StandInObject& object, const yom::MessagePtr& message
         RunSteps(rule->steps, 0, context);
     }
     const bool empty = m_emptyReplies.erase(number) != 0;
+    const bool refused = m_refusals.erase(number) != 0;
     if (method.twoWay && message->GetNeedsReplyFlag()) {
-        if (empty) {
+        if (refused) {
+            m_log.Write(RejectLine(number, object.Name(), interfaceName,
+                                   std::string(method.selector) + ": refused by the scenario"));
+            yom::PrepMessageForReturnBadTag(message);
+        } else if (empty) {
             EmptyReply(message, context);
         } else {
             Reply(object, message, context);
@@ -370,6 +375,10 @@ void ScenarioPlayer::Run(const ExitStep& step, const CallContext&) {
 
 void ScenarioPlayer::Run(const EmptyReplyStep&, const CallContext& context) {
     m_emptyReplies.insert(context.number);
+}
+
+void ScenarioPlayer::Run(const RefuseStep&, const CallContext& context) {
+    m_refusals.insert(context.number);
 }
 
 void ScenarioPlayer::Run(const CrashStep&, const CallContext&) {

@@ -72,6 +72,7 @@ class ScenarioPlayer final : private CallHandler {
     void Run(const ExitStep& step, const CallContext& context);
     void Run(const CrashStep& step, const CallContext& context);
     void Run(const EmptyReplyStep& step, const CallContext& context);
+    void Run(const RefuseStep& step, const CallContext& context);
 
     const ScenarioPlan& m_plan;
     const std::string m_windowId;
@@ -83,6 +84,7 @@ class ScenarioPlayer final : private CallHandler {
     std::map<std::string, yu::SmartPtr<yom::ManagedObject>> m_observers;
     std::map<std::int64_t, Continuation> m_pending;
     std::set<int> m_emptyReplies;  // calls being handled that an empty reply answers
+    std::set<int> m_refusals;      // calls being handled that are answered as a bad tag
     int m_callCount = 0;
     bool m_exitRequested = false;
     int m_exitCode = 0;

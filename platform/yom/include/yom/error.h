@@ -11,10 +11,6 @@ namespace yom {
 enum class ErrorKind {
     NotActive,       // the exchange is not configured, or was shut down
     ConnectionLost,  // the peer went away before or while the call ran
-    BadTable,        // the peer answered PrepMessageForReturnBadTable
-    BadTag,          // the peer answered PrepMessageForReturnBadTag
-    NoSuchObject,    // the peer has no such object (any more)
-    HandlerFailed,   // the peer's handler threw instead of answering
     Misuse,          // a call this library cannot make (unmanaged object, unbound proxy...)
     Transport,       // the endpoint could not be opened or reached
     BadReply         // a reply lacks a value that its call reads (thrown by the proxies)

@@ -79,9 +79,10 @@ class YOM_API ManagedObject : public virtual yu::RefCounted {
     // A writer for a new message to this object (for a proxy, to its remote object), carrying the
     // method number methodNumber (what ProxyObject::Rebind returned).
     MessageWriter StartNewMessage(std::uint16_t methodNumber);
-    // Sends the message. One-way: returns at once. Two-way: returns when the reply stands in the
-    // message; meanwhile serves the calling thread's queue (incoming calls, time-outs). Throws
-    // yom::Error when the peer is gone, the exchange shuts down, or the answer is an error.
+    // Sends the message. One-way: returns at once. Two-way: returns when the answer stands in
+    // the message: its reply, or an error answer (GetStatus() not Normal, no values); meanwhile
+    // serves the calling thread's queue (incoming calls, time-outs). Throws yom::Error when the
+    // peer is gone or the exchange shuts down.
     void DeliverMessage(const MessagePtr& message);
 
     // The id of the process behind a proxy, as the system names it, never as the peer says: 0

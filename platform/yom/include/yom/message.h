@@ -23,8 +23,9 @@ enum class MessageStatus : std::uint8_t {
     HandlerFailed = 4
 };
 
-// One call, one-way or two-way, and for a two-way call also its reply: the callee writes the reply
-// into the same message (MessageWriter::StartMessageReply), and DeliverMessage returns with it.
+// One call, one-way or two-way, and for a two-way call also its answer: the callee writes the
+// reply into the same message (MessageWriter::StartMessageReply), and DeliverMessage returns with
+// it, or with an error status and no values when the callee refused the call.
 // Values are typed on the wire; write them with MessageWriter and read them with MessageReader.
 class YOM_API Message : public yu::RefCounted {
   public:
@@ -74,9 +75,12 @@ class YOM_API Message : public yu::RefCounted {
 
 using MessagePtr = yu::SmartPtr<Message>;
 
-// Turn an incoming message into the error answer that its caller's DeliverMessage throws as
-// yom::Error (ErrorKind::BadTable or ErrorKind::BadTag). Nothing goes back for a one-way message.
+// Turn an incoming message into an error answer: its caller's DeliverMessage returns with the
+// status BadTable or BadTag and no values. Nothing goes back for a one-way message.
 YOM_API void PrepMessageForReturnBadTable(const MessagePtr& message);
 YOM_API void PrepMessageForReturnBadTag(const MessagePtr& message);
+
+// What an answer's status says, e.g. "the peer answered: bad method tag"; empty for Normal.
+YOM_API const char* DescribeStatus(MessageStatus status) noexcept;
 
 }  // namespace yom
