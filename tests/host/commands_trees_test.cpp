@@ -53,11 +53,16 @@ std::vector<std::string> Unregistered(unsigned int id) {
 }
 
 // The reports of an observer replaced under its id: the old one unregistered, the new one's
-// mapping.
+// mapping. Both lists end inside the command and reach the host after it, each one report per
+// turn of the queue, so that they alternate.
 std::vector<std::string> Replaced(unsigned int id) {
-    std::vector<std::string> reports = Unregistered(id);
+    const std::vector<std::string> unregistered = Unregistered(id);
     const std::vector<std::string> mapping = Mapping(id);
-    reports.insert(reports.end(), mapping.begin(), mapping.end());
+    std::vector<std::string> reports;
+    for (std::size_t i = 0; i < unregistered.size(); ++i) {
+        reports.push_back(unregistered[i]);
+        reports.push_back(mapping[i]);
+    }
     return reports;
 }
 

@@ -57,7 +57,7 @@ class CallScope {
 
 void WaitForAnswer(ThreadContext& context, PendingCall& call, detail::Connection* connection) {
     CallDone done(context, call);
-    detail::ServeUntil(context, connection, false, done);
+    detail::ServeUntil(context, connection, detail::Serving::Calls, done);
     if (call.state == PendingCall::State::Failed) {
         throw Error(call.failure, call.failure == ErrorKind::NotActive
                                       ? "the exchange shut down during the call"
@@ -285,7 +285,7 @@ void ManagedObject::DeliverMessage(const MessagePtr& message) {
     }
     detail::QueueCore& queue = detail::QueueCore::Of(*m_queue);
     if (!twoWay) {
-        queue.PushMessage(message, yu::SmartPtr<ManagedObject>(this));
+        queue.PushMessage(message, yu::SmartPtr<ManagedObject>(this), false);
         return;
     }
     ThreadContext& context = ThreadContext::Current();
@@ -293,7 +293,7 @@ void ManagedObject::DeliverMessage(const MessagePtr& message) {
                      ErrorKind::ConnectionLost};
     CallScope scope(context, call);
     MessageAccess::SetOrigin(*message, nullptr, call.callId, context.Id());
-    queue.PushMessage(message, yu::SmartPtr<ManagedObject>(this));
+    queue.PushMessage(message, yu::SmartPtr<ManagedObject>(this), true);
     WaitForAnswer(context, call, nullptr);
 }
 

@@ -41,7 +41,7 @@ MessageQueue::~MessageQueue() {
 
 void MessageQueue::RunMessageLoop() {
     LoopEnds ends(*m_core);
-    detail::ServeUntil(m_core->Owner(), nullptr, true, ends);
+    detail::ServeUntil(m_core->Owner(), nullptr, detail::Serving::Turns, ends);
 }
 
 void MessageQueue::QueueSpecificPreShutdown() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "socket.h"
@@ -22,6 +23,14 @@ class Poller {
             entry.readable = entry.writable = false;
         }
     }
+    // For a wait made elsewhere (window_wait.h): what an entry waits on, a descriptor (Linux) or
+    // an event handle (Windows), and whether it waits for room to write too.
+    std::intptr_t Waitable(std::size_t index) const noexcept {
+        return m_entries[index].handle != nullptr
+                   ? reinterpret_cast<std::intptr_t>(m_entries[index].handle)
+                   : m_entries[index].descriptor;
+    }
+    bool WantsWrite(std::size_t index) const noexcept { return m_entries[index].wantWrite; }
     bool Readable(std::size_t index) const noexcept { return m_entries[index].readable; }
     bool Writable(std::size_t index) const noexcept { return m_entries[index].writable; }
     std::size_t Size() const noexcept { return m_entries.size(); }

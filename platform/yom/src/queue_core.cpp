@@ -21,6 +21,7 @@ QueueCore::QueueCore(MessageQueue& queue, ThreadContext& owner)
       m_incoming(kInitialRing),
       m_head(0),
       m_count(0),
+      m_others(0),
       m_holdsMessages(false),
       m_sequence(0),
       m_shutdownPending(false),
@@ -30,8 +31,8 @@ QueueCore::QueueCore(MessageQueue& queue, ThreadContext& owner)
 
 QueueCore::~QueueCore() = default;
 
-void QueueCore::PushMessage(MessagePtr message, yu::SmartPtr<ManagedObject> target) {
-    QueuedMessage item{std::move(message), std::move(target)};
+void QueueCore::PushMessage(MessagePtr message, yu::SmartPtr<ManagedObject> target, bool call) {
+    QueuedMessage item{std::move(message), std::move(target), call};
     PushMessages(&item, 1);
 }
 
@@ -42,6 +43,7 @@ void QueueCore::PushMessages(QueuedMessage* items, std::size_t count) {
         wasEmpty = m_count == 0;
         Reserve(m_count + count);
         for (std::size_t i = 0; i < count; ++i) {
+            m_others += items[i].call ? 0 : 1;
             m_incoming[(m_head + m_count + i) % m_incoming.size()] = std::move(items[i]);
         }
         SetCount(m_count + count);
@@ -100,6 +102,27 @@ bool QueueCore::PopIncoming(QueuedMessage& out) {
     }
     out = std::move(m_incoming[m_head]);
     m_head = (m_head + 1) % m_incoming.size();
+    m_others -= out.call ? 0 : 1;
+    SetCount(m_count - 1);
+    return true;
+}
+
+// The first call, taken from among the other messages, which keep their order.
+bool QueueCore::PopCall(QueuedMessage& out) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const std::size_t size = m_incoming.size();
+    std::size_t found = 0;
+    while (found < m_count && !m_incoming[(m_head + found) % size].call) {
+        ++found;
+    }
+    if (found == m_count) {
+        return false;
+    }
+    out = std::move(m_incoming[(m_head + found) % size]);
+    for (std::size_t i = found; i > 0; --i) {
+        m_incoming[(m_head + i) % size] = std::move(m_incoming[(m_head + i - 1) % size]);
+    }
+    m_head = (m_head + 1) % size;
     SetCount(m_count - 1);
     return true;
 }
@@ -164,6 +187,22 @@ bool QueueCore::Poll() {
     return any;
 }
 
+bool QueueCore::PollCalls() {
+    std::size_t present;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        present = m_count - m_others;
+    }
+    bool any = false;
+    QueuedMessage call;
+    for (std::size_t i = 0; i < present && PopCall(call); ++i) {
+        any = true;
+        QueuedMessage item = std::move(call);
+        Deliver(item.message, *item.target);
+    }
+    return any;
+}
+
 void QueueCore::Deliver(MessagePtr& message, ManagedObject& target) {
     QueueEvent event{QueueEvent::Kind::Message, std::move(message), 0};
     if (MessageAccess::Answered(*event.message)) {  // one-way: nothing to answer
@@ -200,6 +239,7 @@ void QueueCore::Clear() {
         incoming.swap(m_incoming);
         timeouts.swap(m_timeouts);
         m_head = 0;
+        m_others = 0;
         SetCount(0);
     }
     for (QueuedMessage& item : incoming) {

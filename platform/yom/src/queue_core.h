@@ -29,8 +29,8 @@ class QueueCore {
     ThreadContext& Owner() noexcept { return *m_owner; }
     bool OnOwnerThread() const noexcept { return m_owner->IsCurrent(); }
 
-    // Any thread. Takes the message and a reference on its target.
-    void PushMessage(MessagePtr message, yu::SmartPtr<ManagedObject> target);
+    // Any thread. Takes the message and a reference on its target; call as for QueuedMessage.
+    void PushMessage(MessagePtr message, yu::SmartPtr<ManagedObject> target, bool call);
     // Any thread: moves count messages in behind those queued, under one lock and with one
     // wake-up of the owner.
     void PushMessages(QueuedMessage* items, std::size_t count);
@@ -43,6 +43,9 @@ class QueueCore {
     // Owner thread: hands on the messages present now and the time-outs due now (not those
     // armed meanwhile). True if anything was handed on.
     bool Poll();
+    // Owner thread, waiting in a two-way call: hands on the calls present now, in order, and
+    // leaves the other messages, the time-outs and the shut-down notice to Poll. True if any.
+    bool PollCalls();
     int TimeRemaining();
 
     void AddRoot(ManagedObject* root);
@@ -73,6 +76,7 @@ class QueueCore {
     void Reserve(std::size_t count);
     void SetCount(std::size_t count) noexcept;
     bool PopIncoming(QueuedMessage& out);
+    bool PopCall(QueuedMessage& out);
     bool PopDueTimeout(std::int64_t now, std::uint64_t armedBefore, Timeout& out);
     void DeliverShutdown();
 
@@ -82,6 +86,7 @@ class QueueCore {
     std::vector<QueuedMessage> m_incoming;  // a ring: m_head is the oldest, m_count items
     std::size_t m_head;
     std::size_t m_count;
+    std::size_t m_others;               // of them, those that are no calls
     std::atomic<bool> m_holdsMessages;  // m_count != 0, for readers without the lock
     std::vector<Timeout> m_timeouts;    // a heap
     std::uint64_t m_sequence;

@@ -6,6 +6,7 @@
 
 #include "exchange_core.h"
 #include "spin_mutex.h"
+#include "window_wait.h"
 
 namespace yom::detail {
 namespace {
@@ -110,8 +111,9 @@ bool SeenBefore(const std::vector<yu::SmartPtr<Connection>>& claims, std::size_t
 
 }  // namespace
 
-void ServeUntil(ThreadContext& context, Connection* preferred, bool claimAll,
+void ServeUntil(ThreadContext& context, Connection* preferred, Serving serving,
                 WaitCondition& condition) {
+    const bool turns = serving == Serving::Turns;
     ExchangeCore& core = ExchangeCore::Instance();
     ClaimScope scope(context);
     Poller& poller = context.GetPoller();
@@ -120,7 +122,7 @@ void ServeUntil(ThreadContext& context, Connection* preferred, bool claimAll,
         if (condition.Met()) {
             return;
         }
-        if (context.ServeQueues()) {
+        if (turns ? context.ServeQueues() : context.ServeCalls()) {
             continue;
         }
         if (condition.Met()) {
@@ -130,7 +132,7 @@ void ServeUntil(ThreadContext& context, Connection* preferred, bool claimAll,
         if (preferred != nullptr) {
             scope.Claim(*preferred);
         }
-        if (claimAll) {
+        if (turns) {
             if (context.OpenCacheGeneration() != core.Generation()) {
                 context.OpenCacheGeneration() = core.Generation();
                 core.OpenConnections(context.OpenCache());
@@ -153,11 +155,16 @@ void ServeUntil(ThreadContext& context, Connection* preferred, bool claimAll,
                 unfinished = unfinished || claims[i]->Unfinished();
             }
         }
-        int timeout = unfinished || rescan ? 0 : context.TimeRemaining();
+        int timeout = unfinished || rescan ? 0 : turns ? context.TimeRemaining() : -1;
+        bool sentMessages = false;
         if (timeout != 0 && AwaitRings(context, polled)) {
             poller.MarkNoneReady();
         } else {
-            poller.Wait(timeout);
+            if (context.HasWindows()) {
+                sentMessages = AwaitSocketsOrSentMessages(poller, timeout);
+            } else {
+                poller.Wait(timeout);
+            }
             WakeUp(polled, polled.size());
         }
         rescan = false;
@@ -177,6 +184,10 @@ void ServeUntil(ThreadContext& context, Connection* preferred, bool claimAll,
                     break;
                 }
             }
+        }
+        // Last, since a window procedure may wait in a call of its own with this poller.
+        if (sentMessages) {
+            HandleSentMessages();
         }
     }
 }

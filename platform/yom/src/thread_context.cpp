@@ -8,6 +8,7 @@
 
 #include "connection.h"
 #include "message_access.h"
+#include "queue_core.h"
 #include "yom/message_queue.h"
 
 namespace yom::detail {
@@ -189,6 +190,15 @@ bool ThreadContext::ServeQueues() {
     yu::SmartPtr<MessageQueue> queue;
     for (std::size_t i = 0; m_queues.At(i, queue); ++i) {
         any = (queue && queue->PollNewMessages()) || any;
+    }
+    return any;
+}
+
+bool ThreadContext::ServeCalls() {
+    bool any = false;
+    yu::SmartPtr<MessageQueue> queue;
+    for (std::size_t i = 0; m_queues.At(i, queue); ++i) {
+        any = (queue && QueueCore::Of(*queue).PollCalls()) || any;
     }
     return any;
 }

@@ -81,6 +81,12 @@ class ThreadContext : public yu::RefCounted {
     void RemoveQueue(MessageQueue* queue) noexcept;
     // Handles the work of every queue of this thread; true if any was handled.
     bool ServeQueues();
+    // Handles the incoming calls of every queue of this thread (QueueCore::PollCalls).
+    bool ServeCalls();
+    // Whether a queue of this thread has windows (WindowsMessageQueue): its waits then serve the
+    // messages that other threads send to the thread's windows.
+    void NoteWindows(bool added) noexcept { m_windowQueues.fetch_add(added ? 1 : -1); }
+    bool HasWindows() const noexcept { return m_windowQueues.load() > 0; }
     // Milliseconds until a time-out of one of the queues is due, -1 for none.
     int TimeRemaining();
 
@@ -108,6 +114,7 @@ class ThreadContext : public yu::RefCounted {
     std::vector<Connection*> m_polled;
     std::uint64_t m_openGeneration = ~std::uint64_t{0};
     std::uint64_t m_waits = 0;
+    std::atomic<int> m_windowQueues{0};
     FrameRouter m_router;
     MessageCache m_messages;
 };

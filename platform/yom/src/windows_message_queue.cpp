@@ -7,6 +7,7 @@
 #include "exchange_core.h"
 #include "queue_core.h"
 #include "win32/windows_api.h"
+#include "window_wait.h"
 #if !defined(_WIN32)
 #include "win32/linux_wait.h"
 #endif
@@ -104,7 +105,82 @@ const QueueWindowClass& TheQueueWindowClass() {
     return windowClass;
 }
 
+// The poller's entries as handles that MsgWaitForMultipleObjects takes (on Linux made for the
+// wait from their descriptors, readable only); false when they cannot all be waited on so.
+class WaitHandles {
+  public:
+    explicit WaitHandles(const Poller& poller) : m_count(poller.Size()) {
+        m_usable = m_count < MAXIMUM_WAIT_OBJECTS;
+        for (std::size_t i = 0; m_usable && i < m_count; ++i) {
+            m_usable = !poller.WantsWrite(i);
+        }
+        for (std::size_t i = 0; m_usable && i < m_count; ++i) {
+#if defined(_WIN32)
+            m_handles[i] = reinterpret_cast<HANDLE>(poller.Waitable(i));
+#else
+            m_handles[i] = ywin32_HandleFromFd(static_cast<int>(poller.Waitable(i)));
+#endif
+        }
+    }
+    ~WaitHandles() {
+#if !defined(_WIN32)
+        for (std::size_t i = 0; m_usable && i < m_count; ++i) {
+            CloseHandle(m_handles[i]);
+        }
+#endif
+    }
+    WaitHandles(const WaitHandles&) = delete;
+    WaitHandles& operator=(const WaitHandles&) = delete;
+
+    bool Usable() const noexcept {
+        return m_usable;
+    }
+    DWORD Count() const noexcept {
+        return static_cast<DWORD>(m_count);
+    }
+    const HANDLE* Handles() const noexcept {
+        return m_handles;
+    }
+
+  private:
+    std::size_t m_count;
+    bool m_usable;
+    HANDLE m_handles[MAXIMUM_WAIT_OBJECTS] = {};
+};
+
 }  // namespace
+
+bool AwaitSocketsOrSentMessages(Poller& poller, int timeoutMs) {
+    // A wait for room to write (a full socket, seldom) looks at the sent messages this often.
+    constexpr int kWritingTurnMs = 5;
+    if (timeoutMs == 0) {
+        poller.Wait(0);
+        return true;
+    }
+    const WaitHandles handles(poller);
+    if (!handles.Usable()) {
+        poller.Wait(timeoutMs < 0 || timeoutMs > kWritingTurnMs ? kWritingTurnMs : timeoutMs);
+        return true;
+    }
+    const DWORD limit = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+    const bool sent = MsgWaitForMultipleObjects(handles.Count(), handles.Handles(), FALSE, limit,
+                                                QS_SENDMESSAGE) == WAIT_OBJECT_0 + handles.Count();
+    poller.Wait(0);
+    return sent;
+}
+
+// Windows: PM_QS_SENDMESSAGE leaves posted messages, timers and their wake-ups as they were.
+// The Linux subset handles sent messages before it looks at a filter that no posted message
+// passes.
+void HandleSentMessages() {
+    MSG message;
+#if defined(_WIN32)
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+#else
+    constexpr UINT kNoPostedMessage = 0xFFFF;
+    PeekMessageA(&message, nullptr, kNoPostedMessage, kNoPostedMessage, PM_NOREMOVE);
+#endif
+}
 
 WindowBinding::WindowBinding(WindowsMessageQueue& queue)
     : m_queue(queue), m_window(nullptr), m_wakeHandle(nullptr), m_posted(false) {
@@ -121,9 +197,11 @@ WindowBinding::WindowBinding(WindowsMessageQueue& queue)
     }
     std::lock_guard<std::mutex> lock(WindowsLock());
     Windows()[m_window] = this;
+    QueueCore::Of(queue).Owner().NoteWindows(true);
 }
 
 WindowBinding::~WindowBinding() {
+    QueueCore::Of(m_queue).Owner().NoteWindows(false);
     {
         std::lock_guard<std::mutex> lock(WindowsLock());
         Windows().erase(m_window);

@@ -81,8 +81,10 @@ class YOM_API ManagedObject : public virtual yu::RefCounted {
     MessageWriter StartNewMessage(std::uint16_t methodNumber);
     // Sends the message. One-way: returns at once. Two-way: returns when the answer stands in
     // the message: its reply, or an error answer (GetStatus() not Normal, no values); meanwhile
-    // serves the calling thread's queue (incoming calls, time-outs). Throws yom::Error when the
-    // peer is gone or the exchange shuts down.
+    // serves the incoming calls of the calling thread's queues, and the messages sent to its
+    // windows (WindowsMessageQueue), while time-outs and one-way messages of this process wait
+    // for the queue's next turn. Throws yom::Error when the peer is gone or the exchange shuts
+    // down.
     void DeliverMessage(const MessagePtr& message);
 
     // The id of the process behind a proxy, as the system names it, never as the peer says: 0

@@ -26,8 +26,8 @@ struct QueueEvent {
 
 // The queue that serves managed objects on the thread that created it: incoming messages,
 // replies, time-outs and shut-down for its objects are handled on that thread, when the thread
-// waits in RunMessageLoop, inside a two-way DeliverMessage, or (WindowsMessageQueue) in the
-// thread's Windows message loop.
+// waits in RunMessageLoop or (WindowsMessageQueue) in the thread's Windows message loop; inside
+// a two-way DeliverMessage only the incoming calls are.
 class YOM_API MessageQueue : public yu::RefCounted, public yu::CommonAllocated {
   public:
     MessageQueue();
