@@ -1,12 +1,15 @@
 #include "connection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <utility>
 
 #include "frame.h"
+#include "method_tables.h"
+#include "process_proof.h"
 #include "wire.h"
 #include "yom/error.h"
 
@@ -20,6 +23,8 @@ constexpr std::size_t kFlushThreshold = 64 * 1024;
 constexpr std::size_t kMaxPendingOutput = 256u << 20;
 // Gathering pauses of the I/O thread that a flush waits for while writers go on writing.
 constexpr int kMaxDeferrals = 8;
+
+std::atomic<std::size_t> g_live{0};
 
 }  // namespace
 
@@ -55,9 +60,17 @@ Connection::Connection(Socket socket, std::uint32_t host, State state, WakeEvent
       m_writes(0),
       m_writesSeen(0),
       m_deferrals(0),
-      m_failed(false) {}
+      m_failed(false) {
+    g_live.fetch_add(1, std::memory_order_relaxed);
+}
 
-Connection::~Connection() = default;
+Connection::~Connection() {
+    g_live.fetch_sub(1, std::memory_order_relaxed);
+}
+
+std::size_t Connection::Live() noexcept {
+    return g_live.load(std::memory_order_relaxed);
+}
 
 bool Connection::TryClaim(const void* holder) noexcept {
     const void* current = m_reader.load(std::memory_order_acquire);
@@ -574,6 +587,19 @@ bool Connection::MarkAnnounced(const std::string& interfaceName) {
     return m_announced.insert(interfaceName).second;
 }
 
+RebindTable* Connection::RebindTableOf(const ProxyFactory& factory) {
+    const std::string interfaceName = factory.GetInterfaceName().str();
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    std::unique_ptr<RebindTable>& table = m_rebindTables[interfaceName];
+    if (!table) {
+        const auto announced = m_peerTables.find(interfaceName);
+        table = announced != m_peerTables.end()
+                    ? std::make_unique<RebindTable>(MatchSelectors(factory, announced->second))
+                    : std::make_unique<RebindTable>();
+    }
+    return table.get();
+}
+
 bool Connection::Close() noexcept {
     if (m_state.exchange(State::Closed, std::memory_order_acq_rel) == State::Closed) {
         return false;
@@ -592,6 +618,11 @@ bool Connection::Close() noexcept {
     {
         std::lock_guard<std::mutex> lock(m_tableLock);
         m_peerTables.swap(tables);
+    }
+    // A question being asked now is dropped by its asker, which sees the connection closed.
+    std::unique_lock<std::mutex> asking(m_question.lock, std::try_to_lock);
+    if (asking.owns_lock()) {
+        m_question.pipe.reset();
     }
     return true;
 }

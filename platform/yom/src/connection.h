@@ -16,11 +16,14 @@
 #include "spin_mutex.h"
 #include "wake_event.h"
 #include "yom/message.h"
+#include "yom/proxy_factory.h"
+#include "yom/rebind_table.h"
 #include "yu/ref_counted.h"
 
 namespace yom::detail {
 
 class Connection;
+class ProofPipe;
 
 // Receives the complete frames that a connection reads; false closes the connection. A handler
 // may read the same connection again from inside OnFrame (nested dispatch): body stays valid
@@ -51,6 +54,9 @@ class Connection : public yu::RefCounted {
                std::unique_ptr<SharedChannel> channel = nullptr);
     ~Connection() override;
 
+    // Connections constructed and not yet destroyed.
+    static std::size_t Live() noexcept;
+
     std::uint32_t Host() const noexcept { return m_host; }
     std::uint32_t PeerExchange() const noexcept { return m_peerExchange; }
     void SetPeerExchange(std::uint32_t id) noexcept { m_peerExchange = id; }
@@ -61,8 +67,15 @@ class Connection : public yu::RefCounted {
     // The id of the peer's process as the system named it; 0 while unknown.
     std::uint32_t PeerProcess() const noexcept { return m_peerProcess.load(); }
     void SetPeerProcess(std::uint32_t process) noexcept { m_peerProcess.store(process); }
-    // True for the first caller only: the peer is asked for a proof of its process once.
-    bool TakeProcessQuestion() noexcept { return !m_processAsked.exchange(true); }
+    // The main exchange's question about the peer's process (ExchangeCore::PeerProcessOf): one
+    // asker at a time; the pipe of a question not answered yet stays until the answer comes or
+    // the connection closes, and a peer that answered falsely is not asked again.
+    struct ProcessQuestion {
+        std::mutex lock;
+        std::unique_ptr<ProofPipe> pipe;
+        bool refused = false;
+    };
+    ProcessQuestion& Question() noexcept { return m_question; }
 
     // Reading. A claim is exclusive and re-entrant for its holder. A waiting thread's claim
     // reads the ring without the peer's wake-ups until it sleeps; once the claim is released,
@@ -132,6 +145,10 @@ class Connection : public yu::RefCounted {
     bool CopyTable(const std::string& interfaceName, std::map<std::string, std::uint16_t>& out);
     // True the first time an interface is announced to the peer on this connection.
     bool MarkAnnounced(const std::string& interfaceName);
+    // This process's rebind table of factory's interface for the peer, made on first use from
+    // the selectors that the peer announced (none: tags go out unchanged). The connection keeps
+    // it until it is destroyed: the proxies that use it hold the connection.
+    RebindTable* RebindTableOf(const ProxyFactory& factory);
 
     // Marks the connection closed, stops its traffic so that every waiter wakes, and drops its
     // output and tables. True for the call that closed it.
@@ -165,7 +182,7 @@ class Connection : public yu::RefCounted {
     const std::uint32_t m_host;
     std::uint32_t m_peerExchange;
     std::atomic<std::uint32_t> m_peerProcess{0};
-    std::atomic<bool> m_processAsked{false};
+    ProcessQuestion m_question;
     std::atomic<State> m_state;
     WakeEvent& m_ioWake;
 
@@ -210,6 +227,7 @@ class Connection : public yu::RefCounted {
     std::mutex m_tableLock;
     std::map<std::string, std::map<std::string, std::uint16_t>> m_peerTables;
     std::set<std::string> m_announced;
+    std::map<std::string, std::unique_ptr<RebindTable>> m_rebindTables;
 };
 
 }  // namespace yom::detail

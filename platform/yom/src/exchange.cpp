@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "connection.h"
 #include "exchange_core.h"
 #include "yom/error.h"
 #include "yp/process.h"
@@ -55,6 +56,10 @@ const char* Exchange::AdmissionVariable() noexcept {
 
 void Exchange::AdmitChild(yp::Process& process) {
     process.SetEnvironment(kAdmissionVariable, detail::ExchangeCore::Instance().SecretText());
+}
+
+std::size_t Exchange::LiveConnections() noexcept {
+    return detail::Connection::Live();
 }
 
 }  // namespace yom

@@ -30,6 +30,8 @@ constexpr int kDrainMilliseconds = 200;
 // the I/O thread then waits on at most the 64 handles that a Windows wait takes.
 constexpr std::size_t kMaxPeers = 30;
 constexpr std::size_t kAcceptsPerTurn = 8;
+// How long the first look at a peer's proof of its process waits for its answer.
+constexpr int kProofWaitMs = 2000;
 
 bool FromHex(const std::string& text, std::vector<std::uint8_t>& bytes) {
     if (text.size() != 2 * frame::kSecretSize) {
@@ -497,6 +499,10 @@ void ExchangeCore::OnServiceCall(Connection& connection, std::uint16_t service,
         if (ReadHandle(values, size, position, handle) &&
             handle.exchange == connection.PeerExchange()) {
             Publish(className, objectName, handle, true);
+            // Closed meanwhile: its withdrawal may have come first.
+            if (!connection.IsOpen()) {
+                m_directory.Withdraw(connection.PeerExchange());
+            }
         }
     }
     if (callId == 0) {
@@ -535,26 +541,47 @@ void ExchangeCore::OnProveProcess(Connection& connection, std::uint32_t callId,
 }
 
 // The process that the system names for the connection: from its socket, or else (main
-// exchange, Windows) from the one proof that the peer is asked for.
+// exchange, Windows) from the proof that the peer is asked for. The first look at the answer
+// waits for it up to kProofWaitMs; a peer that is slow to answer (suspended, busy at start) is
+// not asked again but looked at again, without a wait, by each later question, so that it is
+// accepted once its answer has come. Meanwhile, and for a peer that answered falsely, 0.
 std::uint32_t ExchangeCore::PeerProcessOf(Connection& connection) {
     const std::uint32_t known = connection.PeerProcess();
-    if (known != 0 || !m_isMain || !connection.IsOpen() || !connection.TakeProcessQuestion()) {
+    if (known != 0 || !m_isMain || !connection.IsOpen()) {
         return known;
     }
-    ProofPipe pipe;
-    if (!pipe.IsOpen()) {
-        return 0;
+    Connection::ProcessQuestion& question = connection.Question();
+    std::unique_lock<std::mutex> asking(question.lock, std::try_to_lock);
+    if (!asking.owns_lock() || question.refused) {
+        return connection.PeerProcess();
     }
+    int waitMs = 0;
+    if (!question.pipe) {
+        auto pipe = std::make_unique<ProofPipe>();
+        if (!pipe->IsOpen() || !AskForProof(connection, *pipe)) {
+            return 0;
+        }
+        question.pipe = std::move(pipe);
+        waitMs = kProofWaitMs;
+    }
+    const ProofPipe::Answer answer = question.pipe->Look(waitMs);
+    if (answer == ProofPipe::Answer::Proven) {
+        connection.SetPeerProcess(question.pipe->Writer());
+    }
+    if (answer != ProofPipe::Answer::Pending || !connection.IsOpen()) {
+        question.refused = answer == ProofPipe::Answer::False;
+        question.pipe.reset();
+    }
+    return connection.PeerProcess();
+}
+
+// A one-way call to the peer's exchange object: write the token into the pipe.
+bool ExchangeCore::AskForProof(Connection& connection, const ProofPipe& pipe) {
     MessagePtr request(new Message());
     MessageAccess::SetMethod(*request, 0, frame::kProveProcess);
     codec::PutString(*request, pipe.Name().data(), pipe.Name().size());
     codec::PutString(*request, pipe.Token().data(), pipe.Token().size());
-    if (!SendCall(connection, frame::kExchangeObject, *request, 0, 0, true, nullptr)) {
-        return 0;
-    }
-    const std::uint32_t process = pipe.Writer();
-    connection.SetPeerProcess(process);
-    return process;
+    return SendCall(connection, frame::kExchangeObject, *request, 0, 0, true, nullptr);
 }
 
 bool ExchangeCore::SendCall(Connection& connection, std::uint32_t target, const Message& message,

@@ -23,6 +23,7 @@
 namespace yom::detail {
 
 class FrameRouter;
+class ProofPipe;
 
 // The process's one exchange: its endpoint and secret (main), its connections, the table of
 // managed objects, the directory of distinguished objects, and the I/O thread. It is never
@@ -80,9 +81,9 @@ class ExchangeCore {
     // A call to object 0, the exchange's own services (publish, look up, prove the process).
     void OnServiceCall(Connection& connection, std::uint16_t service, std::uint32_t callId,
                        std::uint32_t replyContext, const std::uint8_t* values, std::size_t size);
-    // The id of the peer's process as the system names it, 0 when it cannot be told. On the
-    // main exchange of Windows the first question asks the peer for a proof and waits for it a
-    // bounded time (process_proof.h); later ones give what that found.
+    // The id of the peer's process as the system names it, 0 when it cannot be told (yet). On
+    // the main exchange of Windows the first question asks the peer for a proof and waits for it
+    // a bounded time (process_proof.h); later ones look at the answer again until it has come.
     std::uint32_t PeerProcessOf(Connection& connection);
 
     // Sending, with the interface tables of handles in the values announced first. A write that
@@ -116,6 +117,7 @@ class ExchangeCore {
 
     void OnProveProcess(Connection& connection, std::uint32_t callId, std::uint32_t replyContext,
                         const std::uint8_t* values, std::size_t size);
+    bool AskForProof(Connection& connection, const ProofPipe& pipe);
     void AnnounceTables(Connection& connection, const std::uint8_t* values, std::size_t size);
     void AnnounceTable(Connection& connection, const yu::Symbol& interfaceName);
     std::uint32_t NextHost() noexcept { return m_nextHost.fetch_add(1); }

@@ -55,4 +55,27 @@ bool ReadTableValues(const std::uint8_t* values, std::size_t size, std::string& 
     return true;
 }
 
+std::vector<std::uint16_t> MatchSelectors(const ProxyFactory& factory,
+                                          const std::map<std::string, std::uint16_t>& table) {
+    std::vector<std::uint16_t> numbers;
+    int count = factory.GetMethodCount();
+    for (int position = 0; position < count; ++position) {
+        int tag = factory.GetMethodTag(position);
+        if (tag < 0 || tag > 0xFFFE) {
+            continue;
+        }
+        if (static_cast<std::size_t>(tag) >= numbers.size()) {
+            numbers.resize(static_cast<std::size_t>(tag) + 1, RebindTable::kUnknownMethod);
+        }
+        auto found = table.find(factory.GetMethodName(position).str());
+        if (found != table.end()) {
+            numbers[static_cast<std::size_t>(tag)] = found->second;
+        }
+    }
+    if (numbers.empty()) {
+        numbers.push_back(RebindTable::kUnknownMethod);
+    }
+    return numbers;
+}
+
 }  // namespace yom::detail

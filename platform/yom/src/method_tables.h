@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "yom/message.h"
 #include "yom/proxy_factory.h"
@@ -19,5 +20,9 @@ void WriteTableFrame(const yu::Symbol& interfaceName, const ProxyFactory& factor
 // receives the tags of the selectors that this factory also has.
 bool ReadTableValues(const std::uint8_t* values, std::size_t size, std::string& interfaceName,
                      bool& known, std::map<std::string, std::uint16_t>& table);
+// The rebind numbers of factory's interface for a peer that announced table: per tag of this
+// process, the peer's tag of the same selector, RebindTable::kUnknownMethod for one it lacks.
+std::vector<std::uint16_t> MatchSelectors(const ProxyFactory& factory,
+                                          const std::map<std::string, std::uint16_t>& table);
 
 }  // namespace yom::detail

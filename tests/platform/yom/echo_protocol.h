@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -140,8 +141,11 @@ class TableFactory : public yom::ProxyFactory {
     }
     yu::Symbol GetInterfaceName() const override { return m_name; }
     yom::ProxyObject* CreateProxy(std::int16_t value, std::uint32_t host) override {
+        m_lastHost.store(host);
         return new NamedProxy(m_name, value, GetRebindTableForHost(host));
     }
+    // The peer of the last proxy made.
+    std::uint32_t LastHost() const { return m_lastHost.load(); }
     int GetMethodCount() const override { return static_cast<int>(m_table.size()); }
     yu::Symbol GetMethodName(int position) const override {
         return InRange(position) ? yu::Symbol(m_table[static_cast<std::size_t>(position)].first)
@@ -157,6 +161,7 @@ class TableFactory : public yom::ProxyFactory {
     }
     yu::Symbol m_name;
     Table m_table;
+    std::atomic<std::uint32_t> m_lastHost{0};
 };
 
 }  // namespace yomtest

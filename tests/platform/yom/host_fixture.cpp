@@ -77,12 +77,16 @@ ThreadHost::~ThreadHost() {
     queue->ForwardShutdownToHandler(*root);
 }
 
+TableFactory& EchoFactory() {
+    static TableFactory echo(kEchoInterface, HostEchoTable());
+    return echo;
+}
+
 void EnsureMainExchange() {
     static std::once_flag once;
     std::call_once(once, [] {
-        static TableFactory echo(kEchoInterface, HostEchoTable());
         static TableFactory callback(kCallbackInterface, CallbackTable());
-        yom::ProxyFactoryMap::Instance().RegisterFactory(&echo);
+        yom::ProxyFactoryMap::Instance().RegisterFactory(&EchoFactory());
         yom::ProxyFactoryMap::Instance().RegisterFactory(&callback);
     });
     if (!yom::Exchange::ExchangeIsActive()) {

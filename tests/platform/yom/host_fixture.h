@@ -91,6 +91,8 @@ struct ThreadHost {
 
 // The process's exchange and the factories of the test interfaces (set up once).
 void EnsureMainExchange();
+// The factory of "test::Echo" that EnsureMainExchange registers.
+TableFactory& EchoFactory();
 
 // A peer process serving "test::Echo" under a name.
 class PeerProcess {

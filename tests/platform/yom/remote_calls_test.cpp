@@ -13,6 +13,7 @@
 
 #include "host_fixture.h"
 #include "yom/error.h"
+#include "yom/exchange.h"
 #include "yom/helper.h"
 #include "yom/message_reader.h"
 #include "yom/proxy_object.h"
@@ -373,6 +374,58 @@ TEST_F(RemoteCalls, KilledPeerFailsTheWaitingCallPromptly) {
             Deliver(*echo, writer, false);
         },
         yom::Error);
+}
+
+// Waits until the condition holds (what the I/O thread does once a peer's end shows); false when
+// it still does not after 20 s.
+template <class Condition>
+bool Eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Peer after peer, each with its rebind table: once a peer has gone and its proxies with it,
+// nothing of it stays, however many came before.
+TEST(PeerRecords, NothingOfAPeerStaysOnceItHasGone) {
+    EnsureMainExchange();
+    ThreadHost host;
+    TableFactory& factory = EchoFactory();
+    // Those of earlier tests may still be going.
+    const std::size_t connectionsBefore = yom::Exchange::LiveConnections();
+    std::vector<std::uint32_t> gone;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        {
+            PeerProcess peer;
+            yu::SmartPtr<yom::ManagedObject> echo = peer.Start(*host.root, UniqueName());
+            ASSERT_TRUE(echo);
+            const std::uint32_t peerHost = factory.LastHost();
+            EXPECT_EQ(factory.GetRebindTableForHost(peerHost)->Map(kEchoAll),
+                      kEchoAll + kPeerTagOffset);
+            yom::MessageWriter writer = StartCall(*echo, kSleep);
+            writer.PushInt32Value(0);
+            EXPECT_EQ(Deliver(*echo, writer, true)->GetStatus(), yom::MessageStatus::Normal);
+            echo = nullptr;
+            ASSERT_TRUE(peer.Kill());
+            EXPECT_TRUE(Eventually([&] {
+                return factory.GetRebindTableForHost(peerHost)->Map(kEchoAll) == kEchoAll;
+            })) << "the rebind table went with the connection";
+            gone.push_back(peerHost);
+        }
+        for (const std::uint32_t peerHost : gone) {
+            EXPECT_EQ(factory.GetRebindTableForHost(peerHost)->Map(kEchoAll), kEchoAll);
+        }
+        EXPECT_TRUE(Eventually([&] {
+            return yom::Exchange::LiveConnections() <= connectionsBefore;
+        })) << yom::Exchange::LiveConnections()
+            << " connections alive";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "yom/api.h"
@@ -36,6 +37,11 @@ class YOM_API Exchange {
     // Gives a child about to be started the admission secret through its own environment.
     // Needs an active main exchange.
     static void AdmitChild(yp::Process& process);
+
+    // Connections to peers alive in the process, with what the exchange keeps per peer (rebind
+    // tables, the question about its process): those open or being admitted, and those closed
+    // whose proxies still live.
+    static std::size_t LiveConnections() noexcept;
 };
 
 }  // namespace yom

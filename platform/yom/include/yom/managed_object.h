@@ -88,9 +88,10 @@ class YOM_API ManagedObject : public virtual yu::RefCounted {
     void DeliverMessage(const MessagePtr& message);
 
     // The id of the process behind a proxy, as the system names it, never as the peer says: 0
-    // for an object of this process or when it cannot be told. On Windows the main exchange's
-    // first question about a peer asks the peer for a proof and waits up to 2 s for it, without
-    // serving the calling thread's queue (see the README).
+    // for an object of this process or when it cannot be told (yet). On Windows the main
+    // exchange's first question about a peer asks the peer for a proof and waits up to 2 s for
+    // it, without serving the calling thread's queue; a later question looks for the answer
+    // again without waiting, so that a slow peer is told once it has answered (see the README).
     std::uint32_t GetPeerProcessId();
 
     // Identity of a managed object: its exchange and object ids (0 when not managed).

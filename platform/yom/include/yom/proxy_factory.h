@@ -1,9 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <mutex>
 
 #include "yom/api.h"
 #include "yom/rebind_table.h"
@@ -32,12 +29,11 @@ class YOM_API ProxyFactory : public yu::CommonAllocated {
     virtual int GetMethodTag(int position) const = 0;
 
     // The rebind table of this interface for one peer, built on first use by matching this
-    // factory's selectors with those that the peer announced; alive as long as the factory.
+    // factory's selectors with those that the peer announced. The peer's connection keeps it,
+    // and every proxy of the peer keeps the connection: it goes with the last of them, so that
+    // nothing of a peer stays once it has gone. A peer that is not connected gets a table that
+    // leaves tags unchanged.
     RebindTable* GetRebindTableForHost(std::uint32_t host);
-
-  private:
-    std::mutex m_tablesLock;
-    std::map<std::uint32_t, std::unique_ptr<RebindTable>> m_tables;
 };
 
 }  // namespace yom

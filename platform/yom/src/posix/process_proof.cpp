@@ -23,7 +23,11 @@ const std::string& ProofPipe::Token() const noexcept {
     return m_state->none;
 }
 
-std::uint32_t ProofPipe::Writer() {
+ProofPipe::Answer ProofPipe::Look(int) {
+    return Answer::False;
+}
+
+std::uint32_t ProofPipe::Writer() const noexcept {
     return 0;
 }
 

@@ -20,8 +20,6 @@ constexpr std::size_t kPrefixLength = sizeof(kPrefix) - 1;
 constexpr std::size_t kNameBytes = 16;
 constexpr std::size_t kTokenBytes = 32;
 constexpr DWORD kBufferSize = 4096;
-// How long the peer's token may take to come through, from the request on.
-constexpr ULONGLONG kProofWaitMs = 2000;
 
 std::string RandomHex(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
@@ -41,14 +39,22 @@ bool SameText(const std::string& a, const std::string& b) noexcept {
 
 }  // namespace
 
+// The pipe goes from waiting for its client to reading what the client writes until it closes
+// its end; each step's I/O may stay pending from one look to the next.
 struct ProofPipe::State {
+    enum class Stage { Connecting, Reading, Decided };
+
     HANDLE pipe = INVALID_HANDLE_VALUE;
     HANDLE event = nullptr;
     OVERLAPPED io{};
     bool pending = false;  // io is in use by the system
-    ULONGLONG deadline = 0;
+    Stage stage = Stage::Connecting;
+    Answer answer = Answer::Pending;
+    ULONG client = 0;
     std::string name;
     std::string token;
+    std::string received;
+    char buffer[128] = {};
 
     ~State() {
         Settle();
@@ -60,66 +66,93 @@ struct ProofPipe::State {
         }
     }
 
-    // Cancels an operation still pending and waits until the system has let io go.
+    // Cancels an operation still pending and waits until the system has let io go. The thread
+    // that gives the proof up may not be the one that started the operation.
     void Settle() noexcept {
         if (pending) {
             DWORD ignored = 0;
-            CancelIo(pipe);
+            CancelIoEx(pipe, &io);
             GetOverlappedResult(pipe, &io, &ignored, TRUE);
             pending = false;
         }
     }
 
-    // Waits for the pending operation until the deadline; false, with it cancelled, after it.
-    bool Await() noexcept {
+    // Waits for the pending operation until the deadline; false while it is still pending.
+    bool Await(ULONGLONG deadline) noexcept {
+        if (!pending) {
+            return true;
+        }
         const ULONGLONG now = GetTickCount64();
         const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
         if (WaitForSingleObject(event, left) != WAIT_OBJECT_0) {
-            Settle();
             return false;
         }
         pending = false;
         return true;
     }
 
-    bool Connected() noexcept {
-        DWORD ignored = 0;
-        return !pending || (Await() && GetOverlappedResult(pipe, &io, &ignored, FALSE) != FALSE);
+    Answer Decide(Answer decided) noexcept {
+        Settle();
+        stage = Stage::Decided;
+        answer = decided;
+        return answer;
     }
 
-    // What the client wrote until it closed its end: false when that is more than limit bytes
-    // or the client keeps its end open.
-    bool ReadToEnd(std::string& out, std::size_t limit) {
-        char buffer[128];
+    Answer Connect(ULONGLONG deadline) {
+        DWORD ignored = 0;
+        if (pending) {
+            if (!Await(deadline)) {
+                return Answer::Pending;
+            }
+            if (!GetOverlappedResult(pipe, &io, &ignored, FALSE)) {
+                return Decide(Answer::False);
+            }
+        }
+        if (!GetNamedPipeClientProcessId(pipe, &client)) {
+            return Decide(Answer::False);
+        }
+        stage = Stage::Reading;
+        return Read(deadline);
+    }
+
+    // What the client writes until it closes its end: exactly the token, or the answer is False.
+    Answer Read(ULONGLONG deadline) {
         for (;;) {
-            ResetEvent(event);
-            io = OVERLAPPED{};
-            io.hEvent = event;
             DWORD got = 0;
-            if (!ReadFile(pipe, buffer, sizeof(buffer), &got, &io)) {
-                const DWORD error = GetLastError();
-                if (error == ERROR_BROKEN_PIPE) {
-                    return true;
-                }
-                if (error != ERROR_IO_PENDING) {
-                    return false;
-                }
-                pending = true;
-                if (!Await()) {
-                    return false;
+            if (pending) {
+                if (!Await(deadline)) {
+                    return Answer::Pending;
                 }
                 if (!GetOverlappedResult(pipe, &io, &got, FALSE)) {
-                    return GetLastError() == ERROR_BROKEN_PIPE;
+                    return Finished(GetLastError());
+                }
+            } else {
+                ResetEvent(event);
+                io = OVERLAPPED{};
+                io.hEvent = event;
+                if (!ReadFile(pipe, buffer, sizeof(buffer), &got, &io)) {
+                    const DWORD error = GetLastError();
+                    if (error != ERROR_IO_PENDING) {
+                        return Finished(error);
+                    }
+                    pending = true;
+                    continue;
                 }
             }
             if (got == 0) {
-                return false;
+                return Decide(Answer::False);
             }
-            out.append(buffer, got);
-            if (out.size() > limit) {
-                return false;
+            received.append(buffer, got);
+            if (received.size() > token.size()) {
+                return Decide(Answer::False);
             }
         }
+    }
+
+    // The read ended with error: the client's close (the whole answer is in) or a failure.
+    Answer Finished(DWORD error) noexcept {
+        const bool proven = error == ERROR_BROKEN_PIPE && SameText(received, token);
+        return Decide(proven ? Answer::Proven : Answer::False);
     }
 };
 
@@ -170,16 +203,25 @@ const std::string& ProofPipe::Token() const noexcept {
     return m_state->token;
 }
 
-std::uint32_t ProofPipe::Writer() {
+ProofPipe::Answer ProofPipe::Look(int waitMs) {
     State& state = *m_state;
-    state.deadline = GetTickCount64() + kProofWaitMs;
-    ULONG client = 0;
-    std::string received;
-    if (!IsOpen() || !state.Connected() || !GetNamedPipeClientProcessId(state.pipe, &client) ||
-        !state.ReadToEnd(received, state.token.size()) || !SameText(received, state.token)) {
-        return 0;
+    if (!IsOpen()) {
+        return Answer::False;
     }
-    return static_cast<std::uint32_t>(client);
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(waitMs < 0 ? 0 : waitMs);
+    switch (state.stage) {
+        case State::Stage::Connecting:
+            return state.Connect(deadline);
+        case State::Stage::Reading:
+            return state.Read(deadline);
+        case State::Stage::Decided:
+            break;
+    }
+    return state.answer;
+}
+
+std::uint32_t ProofPipe::Writer() const noexcept {
+    return m_state->answer == Answer::Proven ? static_cast<std::uint32_t>(m_state->client) : 0;
 }
 
 bool WriteProof(const std::string& name, const std::string& token) {
