@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ using ::testing::ElementsAre;
 constexpr std::chrono::milliseconds kPatience{30000};
 
 // The default scenario, and a view that answers its location and saves its images at once.
-const char* const kScenario = R"(include default
+const std::string kScenario = R"(include default
 answer view GetLocation -> (1 0 0 0 1 0 0 0 1 1 2 3)
 on view SaveImage
     call $4 OnComplete 0
@@ -128,10 +129,25 @@ class HeaderRoadTest : public ::testing::Test {
         ctrlSelectInstanceCB(&SelectInstance);
     }
 
-    // A control that a test leaves open is stopped, so that no callback outlives its host.
-    void TearDown() override { Stop(); }
+    // A control that a test leaves open is stopped, so that no callback outlives its host, and
+    // its viewer's files go only once it has ended.
+    void TearDown() override {
+        Stop();
+        if (m_viewer) {
+            EXPECT_TRUE(Ended(Log()));
+        }
+    }
 
-    // A control of the host thread with its window.
+    // A control of the host thread with its window, against a viewer that plays the scenario
+    // followed by more; once its load completes, its callbacks run their commands.
+    void StartLoaded(const std::string& more = "") {
+        m_viewer = std::make_unique<support::LaunchEnvironment>(kScenario + more);
+        Start();
+        ASSERT_TRUE(m_host.WaitFor("capture ok 7"));
+    }
+
+    const support::ViewerLog& Log() const { return m_viewer->Log(); }
+
     void Start() {
         const HWND window = host_test::CreateHostWindow(m_thread);
         m_control = m_thread.Run([window] {
@@ -156,6 +172,7 @@ class HeaderRoadTest : public ::testing::Test {
             .has_value();
     }
 
+    std::unique_ptr<support::LaunchEnvironment> m_viewer;
     support::LoopThread m_thread;
     ctrlHandle m_control = nullptr;
     Host m_host{&m_control};
@@ -165,52 +182,43 @@ class HeaderRoadTest : public ::testing::Test {
 // query that waits for the viewer, and the capture completes once the host answers the upload
 // request with the request's name.
 TEST_F(HeaderRoadTest, ACallbackMayCallTheLibraryForItsControl) {
-    support::LaunchEnvironment viewer(kScenario);
-    Start();
-    ASSERT_TRUE(m_host.WaitFor("capture ok 7"));
+    ASSERT_NO_FATAL_FAILURE(StartLoaded());
     EXPECT_THAT(
         m_host.Lines(),
         ElementsAre("load complete", "location 1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1", "commands given",
                     "upload http://host/upload [] CaptureView7 with a file", "capture ok 7"));
     EXPECT_THAT(m_host.Threads(), Each(m_thread.id()));
-    EXPECT_TRUE(viewer.Log().WaitForCall("SelectInstance__IS", kPatience));
+    EXPECT_TRUE(Log().WaitForCall("SelectInstance__IS", kPatience));
     EXPECT_TRUE(Stop());
 }
 
 // A library function that waits for the viewer serves the viewer's calls meanwhile: a report
-// that the viewer sends before its answer reaches the host's callback inside that function.
+// that the viewer sends before its answer reaches the host's callback inside that function. The
+// viewer's two-way call after the report holds its answer back until the host has served both.
 TEST_F(HeaderRoadTest, AFunctionThatWaitsForTheViewerMayRunCallbacks) {
-    support::LaunchEnvironment viewer(std::string(kScenario) +
-                                      "on view GetLocation\n"
-                                      "    call plugin SelectInstance \"0:7\"\n"
-                                      "end\n");
-    Start();
-    ASSERT_TRUE(m_host.WaitFor("capture ok 7"));
-    const std::vector<std::string> before = m_host.Lines();
+    ASSERT_NO_FATAL_FAILURE(
+        StartLoaded("on control GetNumberOfSheets\n"
+                    "    call plugin SelectInstance \"0:7\"\n"
+                    "    call plugin TavrinExiting\n"
+                    "end\n"));
     const std::vector<std::string> during = m_thread.Run([this] {
-        Taken(ctrlGetViewLocation(m_control));
+        ctrlGetNumberOfSheets(m_control);
         return m_host.Lines();
     });
-    const auto selections = [](const std::vector<std::string>& lines) {
-        return std::count(lines.begin(), lines.end(), "selected 0:7");
-    };
-    EXPECT_EQ(selections(during), selections(before) + 1);
-    EXPECT_TRUE(Stop());
+    EXPECT_EQ(during.back(), "selected 0:7");
 }
 
 // A callback may stop its own control: the viewer is shut down and the handle is unknown from
 // then on.
 TEST_F(HeaderRoadTest, ACallbackMayStopItsOwnControl) {
-    support::LaunchEnvironment viewer(std::string(kScenario) +
-                                      "on control SelectInstance\n"
-                                      "    call plugin SelectInstance $0\n"
-                                      "end\n");
-    Start();
-    ASSERT_TRUE(m_host.WaitFor("capture ok 7"));
+    ASSERT_NO_FATAL_FAILURE(
+        StartLoaded("on control SelectInstance\n"
+                    "    call plugin SelectInstance $0\n"
+                    "end\n"));
     m_host.StopOnSelection();
     m_thread.Run([this] { ctrlSelectInstance(m_control, "0:2"); });
     ASSERT_TRUE(m_host.WaitFor("stopped"));
-    EXPECT_TRUE(Ended(viewer.Log()));
+    EXPECT_TRUE(Ended(Log()));
     EXPECT_EQ(m_thread.Run([this] { return Taken(ctrlGetViewLocation(m_control)); }), "(null)");
     EXPECT_FALSE(Stop());
 }
