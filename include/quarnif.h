@@ -18,7 +18,8 @@
  * unless its function says otherwise. A list is an array with its count: a NULL array or a count
  * of 0 or less is the empty list, a NULL element the empty text. A text result is a copy that
  * belongs to the host, which releases it with ctrlFreeString; it is NULL when no memory is left.
- * A ctrlBool is false for 0 and true for any other value.
+ * A NULL out-pointer makes its function call nothing and give false. A ctrlBool is false for 0
+ * and true for any other value.
  *
  * A failure of the viewer never reaches the host as such. The first one (a viewer gone in the
  * middle of a call, an answer that cannot be read) is traced and ends the control's session
@@ -111,9 +112,10 @@ typedef struct QuarnManager* ctrlHandle;
  *
  * Stop: ctrlStopped shuts the viewer down (unless it has announced its own end) and ends the
  * control. When the viewer ends by itself, ctrlQuarnTerminatingCB says so a second later; stop
- * the control then. While a control is open the library keeps itself loaded, so that a host
- * that unloads it under open controls leaves it in place; the last stop lets it go and ends its
- * messaging.
+ * the control then. A control stopped within that second still calls ctrlQuarnTerminatingCB,
+ * with its cookie, once the second is over, and only then lets its temporary files go. While a
+ * control is open the library keeps itself loaded, so that a host that unloads it under open
+ * controls leaves it in place; the last stop lets it go and ends its messaging.
  */
 
 /* Starts a control on the calling thread and gives its handle; NULL when no control can be made.
