@@ -88,18 +88,27 @@ class FloodTest : public support::ViewerSuite<FloodTest> {
     // flooding object; the test holds it until its reports are in.
     using Start = std::function<yu::SmartPtr<yu::RefCounted>(const ReportLink&)>;
 
+    // Manages the servant and hands it to the viewer's object through hand(object, servant).
+    template <class Interface, class Servant, class Hand>
+    static yu::SmartPtr<yu::RefCounted> Handed(const yu::SmartPtr<Servant>& servant,
+                                               const char* object, Hand hand) {
+        Manage(*servant);
+        const auto target = Published<Interface>(object);
+        EXPECT_TRUE(target) << object;
+        if (target) {
+            hand(*target, servant);
+        }
+        return yu::SmartPtr<yu::RefCounted>(servant.get());
+    }
+
     static Start PropertyResults() {
         return [](const ReportLink& link) {
             const yu::SmartPtr<lmkapp::PropertyRequestImpl> request(
                 new lmkapp::PropertyRequestImpl());
             request->SetOwner(link.Owner());
-            Manage(*request);
-            const auto properties = Published<lmkapp::PluginAPI>("properties");
-            EXPECT_TRUE(properties);
-            if (properties) {
-                properties->GetAllPropertyValues({"Name"}, 1, true, request);
-            }
-            return yu::SmartPtr<yu::RefCounted>(request.get());
+            return Handed<lmkapp::PluginAPI>(request, "properties", [](auto& api, auto& servant) {
+                api.GetAllPropertyValues({"Name"}, 1, true, servant);
+            });
         };
     }
 
@@ -108,13 +117,9 @@ class FloodTest : public support::ViewerSuite<FloodTest> {
             const yu::SmartPtr<webapi::TreeObserverImpl> observer(new webapi::TreeObserverImpl());
             observer->SetOwner(link.Owner());
             observer->SetRequestId(7);
-            Manage(*observer);
-            const auto webapi = Published<webapi::WebApiModule>(module);
-            EXPECT_TRUE(webapi);
-            if (webapi) {
-                webapi->RegisterTreeObserver(observer);
-            }
-            return yu::SmartPtr<yu::RefCounted>(observer.get());
+            return Handed<webapi::WebApiModule>(observer, module, [](auto& webapi, auto& servant) {
+                webapi.RegisterTreeObserver(servant);
+            });
         };
     }
 
@@ -123,13 +128,9 @@ class FloodTest : public support::ViewerSuite<FloodTest> {
             const yu::SmartPtr<webapi::ViewablesRequestImpl> request(
                 new webapi::ViewablesRequestImpl());
             request->SetOwner(link.Owner());
-            Manage(*request);
-            const auto webapi = Published<webapi::WebApiModule>("viewables");
-            EXPECT_TRUE(webapi);
-            if (webapi) {
-                webapi->GetViewables(request, 3);
-            }
-            return yu::SmartPtr<yu::RefCounted>(request.get());
+            return Handed<webapi::WebApiModule>(
+                request, "viewables",
+                [](auto& webapi, auto& servant) { webapi.GetViewables(servant, 3); });
         };
     }
 
@@ -137,16 +138,13 @@ class FloodTest : public support::ViewerSuite<FloodTest> {
         return [](const ReportLink& link) {
             const yu::SmartPtr<lmplugin::OrientationObserver> observer(
                 new lmplugin::OrientationObserver(link.Owner()));
-            Manage(*observer);
-            std::int32_t first = 0;
-            std::int32_t second = 0;
-            observer->GetIdentity(first, second);
-            const auto orientations = Published<lmkapp::Orientations>("orientations");
-            EXPECT_TRUE(orientations);
-            if (orientations) {
-                orientations->RegisterObserver(first, second);
-            }
-            return yu::SmartPtr<yu::RefCounted>(observer.get());
+            return Handed<lmkapp::Orientations>(observer, "orientations",
+                                                [](auto& orientations, auto& servant) {
+                                                    std::int32_t first = 0;
+                                                    std::int32_t second = 0;
+                                                    servant->GetIdentity(first, second);
+                                                    orientations.RegisterObserver(first, second);
+                                                });
         };
     }
 };
