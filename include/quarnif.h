@@ -142,7 +142,8 @@ QUARNIF_API ctrlBool QUARNIF_CALL ctrlStopped(ctrlHandle handle);
  *       The source to load: src when set, else sourceurl, else edurl, else lmt; a set lmt also
  *       sets renderatstartup to "true" when sourceurl is not set. A source that holds
  *       "$!NAME!$" is the value of the environment variable NAME instead (the file it names is
- *       left alone); one that holds "file:///" is loaded from the local path of that URL.
+ *       left alone); one that holds "file:///" is loaded from the local path of that URL,
+ *       when the URL has at most 2083 characters and the system can convert it (else as it is).
  *   mapurl, urltemplate, getmarkupurl, viewableoid
  *       Passed with the source when it is opened.
  *   uiconfigurl, configurl
@@ -1757,6 +1758,10 @@ QUARNIF_API ctrlBool QUARNIF_CALL ctrlZDSetRLAnnotationNote(ctrlHandle handle, l
  * one given to ctrlStarted) first. A text is never NULL (an empty one is "") unless its kind
  * says "NULL when empty". The texts, arrays and numbers a function gets belong to the library
  * and live until it returns: the host copies what it keeps and frees none of them.
+ *
+ * The reports that wait for their turn of the message loop (property values, tree mappings and
+ * updates, viewables, orientations, marker changes) are bounded: a viewer that floods them loses
+ * whole sequences, each cut traced, never half of one, and a marker keeps only its newest change.
  */
 
 /* The viewer's active view changed; active: whether the new one is active. */
