@@ -32,10 +32,10 @@
 #define QUARNIF_H
 
 /* The version of this header: major, minor, patch, and the three as a text. */
-#define QUARNIF_VERSION_MAJOR 0
-#define QUARNIF_VERSION_MINOR 1
+#define QUARNIF_VERSION_MAJOR 1
+#define QUARNIF_VERSION_MINOR 0
 #define QUARNIF_VERSION_PATCH 0
-#define QUARNIF_VERSION "0.1.0"
+#define QUARNIF_VERSION "1.0.0"
 
 /* QUARNIF_CALL: the calling convention of every function and callback (the caller removes
  * the arguments). QUARNIF_API: how a host imports the functions. */
