@@ -12,7 +12,7 @@ void SendAnswer(Message& message) noexcept {
     }
     std::uint32_t callId = MessageAccess::CallId(message);
     std::uint32_t replyContext = MessageAccess::ReplyContext(message);
-    Connection* origin = MessageAccess::Origin(message);
+    auto* origin = static_cast<Connection*>(MessageAccess::Origin(message));
     bool hasReply =
         MessageAccess::ReplyStarted(message) && message.GetStatus() == MessageStatus::Normal;
     if (origin != nullptr) {

@@ -16,9 +16,9 @@
 #include "spin_mutex.h"
 #include "wake_event.h"
 #include "yom/message.h"
-#include "yom/proxy_factory.h"
 #include "yom/rebind_table.h"
 #include "yu/ref_counted.h"
+#include "yu/smart_ptr.h"
 
 namespace yom::detail {
 
@@ -33,6 +33,9 @@ class FrameHandler {
     virtual bool OnFrame(Connection& connection, const std::uint8_t* body, std::size_t size) = 0;
     // After the frames of one read buffer.
     virtual void OnBufferEnd() = 0;
+    // After a read of the connection, however it ended (a handler may throw): the handler keeps
+    // no object of it alive.
+    virtual void OnReadEnd() noexcept = 0;
 
   protected:
     ~FrameHandler() = default;
@@ -48,6 +51,11 @@ class Connection : public yu::RefCounted {
   public:
     enum class State { Admitting, Open, Closed };
 
+    // Input is read this much at a time; a writer that has filled kFlushThreshold of output
+    // sends it itself.
+    static constexpr std::size_t kReadChunk = 64 * 1024;
+    static constexpr std::size_t kFlushThreshold = 64 * 1024;
+
     // channel: the peer's side of a channel whose Offer it took and whose Switch it sent; its
     // output then goes through the channel at once.
     Connection(Socket socket, std::uint32_t host, State state, WakeEvent& ioWake,
@@ -56,6 +64,11 @@ class Connection : public yu::RefCounted {
 
     // Connections constructed and not yet destroyed.
     static std::size_t Live() noexcept;
+    // The live connection of a host (Host(): the number of the peer that proxies are made
+    // for), open or closed; null when there is none.
+    static yu::SmartPtr<Connection> OfHost(std::uint32_t host);
+    // Takes the connection out of the live ones before it goes.
+    bool ZeroReferenceCountHook() override;
 
     std::uint32_t Host() const noexcept { return m_host; }
     std::uint32_t PeerExchange() const noexcept { return m_peerExchange; }
@@ -145,10 +158,12 @@ class Connection : public yu::RefCounted {
     bool CopyTable(const std::string& interfaceName, std::map<std::string, std::uint16_t>& out);
     // True the first time an interface is announced to the peer on this connection.
     bool MarkAnnounced(const std::string& interfaceName);
-    // This process's rebind table of factory's interface for the peer, made on first use from
-    // the selectors that the peer announced (none: tags go out unchanged). The connection keeps
-    // it until it is destroyed: the proxies that use it hold the connection.
-    RebindTable* RebindTableOf(const ProxyFactory& factory);
+    // This process's rebind tables for the peer, one per interface: null until one is kept;
+    // KeepRebindTable keeps table unless one is kept already, and gives the one kept. The
+    // connection keeps them until it is destroyed: the proxies that use them hold it.
+    RebindTable* FindRebindTable(const std::string& interfaceName);
+    RebindTable* KeepRebindTable(const std::string& interfaceName,
+                                 std::unique_ptr<RebindTable> table);
 
     // Marks the connection closed, stops its traffic so that every waiter wakes, and drops its
     // output and tables. True for the call that closed it.
@@ -158,6 +173,7 @@ class Connection : public yu::RefCounted {
     void ReleaseTransport() noexcept;
 
   private:
+    void Unregister() noexcept;
     // Room for a frame with a body of bodySize at the end of the output; null when it would
     // pass the limit of pending output.
     std::uint8_t* BeginFrame(std::size_t bodySize);

@@ -5,7 +5,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "admission_queue.h"
@@ -17,12 +16,10 @@
 #include "poller.h"
 #include "socket.h"
 #include "wake_event.h"
-#include "yom/managed_object.h"
 #include "yu/smart_ptr.h"
 
 namespace yom::detail {
 
-class FrameRouter;
 class ProofPipe;
 
 // The process's one exchange: its endpoint and secret (main), its connections, the table of
@@ -45,25 +42,19 @@ class ExchangeCore {
     std::string Port();
     std::string SecretText();
 
-    // Managed objects.
-    std::uint32_t RegisterObject(ManagedObject* object);
-    void UnregisterObject(std::uint32_t id) noexcept;
-    yu::SmartPtr<ManagedObject> FindObject(std::uint32_t id);
-
     // Connections.
     yu::SmartPtr<Connection> ConnectionToExchange(std::uint32_t exchangeId);
-    yu::SmartPtr<Connection> ConnectionForHost(std::uint32_t host);
     // Every open connection; generation changes whenever the set changes.
     std::uint64_t Generation() const noexcept { return m_generation.load(); }
     void OpenConnections(std::vector<yu::SmartPtr<Connection>>& out);
     // Closes a connection, forgets it, withdraws its peer's names and fails the calls that wait
     // on it; its socket and buffers go once no thread reads it.
     void CloseConnection(Connection& connection);
-    // Flushes pending output and reads what the connection has, handing its frames to router;
+    // Flushes pending output and reads what the connection has, handing its frames to handler;
     // closes it on failure.
-    void Service(Connection& connection, FrameRouter& router);
+    void Service(Connection& connection, FrameHandler& handler);
     // Only the reading of Service.
-    void Read(Connection& connection, FrameRouter& router);
+    void Read(Connection& connection, FrameHandler& handler);
 
     // For the I/O thread: the open and admitting connections, the listener added to poller
     // (listener: its index), and the nearest admission deadline or -1.
@@ -93,13 +84,6 @@ class ExchangeCore {
                   std::atomic<std::uint64_t>* frameEnd);
     bool SendReply(Connection& connection, std::uint32_t callId, std::uint32_t replyContext,
                    MessageStatus status, const std::uint8_t* values, std::size_t size);
-
-    // Handles.
-    yu::SmartPtr<ManagedObject> Resolve(const HandleValue& handle,
-                                        const yu::Symbol& expectedInterface);
-    yu::SmartPtr<ManagedObject> MakeReference(Connection& connection, std::uint32_t exchangeId,
-                                              std::uint32_t objectId,
-                                              const yu::Symbol& interfaceName, std::int16_t offset);
 
     // Directory (main); Publish is false when the name belongs to another exchange, unless
     // mayWait lets the publication wait behind it (DirectoryTable).
@@ -137,10 +121,6 @@ class ExchangeCore {
     AdmissionQueue m_admissions;
 
     DirectoryTable m_directory;
-
-    std::mutex m_objectsLock;
-    std::unordered_map<std::uint32_t, ManagedObject*> m_objects;
-    std::uint32_t m_nextObjectId;
 
     IoThread m_io;
 };

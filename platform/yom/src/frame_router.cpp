@@ -9,6 +9,7 @@
 #include "managed_access.h"
 #include "message_access.h"
 #include "method_tables.h"
+#include "object_table.h"
 #include "queue_core.h"
 #include "thread_context.h"
 #include "wire.h"
@@ -38,10 +39,11 @@ bool FrameRouter::OnFrame(Connection& connection, const std::uint8_t* body, std:
 
 void FrameRouter::OnBufferEnd() {
     HandOver();
-    Forget();
+    OnReadEnd();
 }
 
-void FrameRouter::Forget() noexcept {
+// Drops the object remembered from the last call, so that it is not kept alive.
+void FrameRouter::OnReadEnd() noexcept {
     m_target = nullptr;
     m_targetId = 0;
 }
@@ -87,7 +89,7 @@ bool FrameRouter::OnCall(Connection& connection, const std::uint8_t* body, std::
 
 ManagedObject* FrameRouter::Target(std::uint32_t id) {
     if (id != m_targetId || !m_target) {
-        m_target = m_core.FindObject(id);
+        m_target = ObjectTable::Instance().Find(id);
         m_targetId = id;
     }
     return m_target.get();

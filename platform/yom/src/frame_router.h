@@ -28,8 +28,7 @@ class FrameRouter final : public FrameHandler {
 
     bool OnFrame(Connection& connection, const std::uint8_t* body, std::size_t size) override;
     void OnBufferEnd() override;
-    // Drops the object remembered from the last call, so that it is not kept alive.
-    void Forget() noexcept;
+    void OnReadEnd() noexcept override;
 
   private:
     bool OnCall(Connection& connection, const std::uint8_t* body, std::size_t size);

@@ -1,8 +1,8 @@
 #include "yom/helper.h"
 
-#include "exchange_core.h"
 #include "handle_value.h"
 #include "managed_access.h"
+#include "object_table.h"
 #include "yom/error.h"
 
 namespace yom {
@@ -39,7 +39,7 @@ bool Helper::GetHandleValue(yu::SmartPtr<ManagedObject>& object, const yu::Symbo
                             handle)) {
         return false;
     }
-    object = detail::ExchangeCore::Instance().Resolve(handle, interfaceName);
+    object = detail::ObjectTable::Instance().Resolve(handle, interfaceName);
     return true;
 }
 

@@ -131,7 +131,7 @@ void IoThread::Loop() {
     m_watched.clear();
 }
 
-void IoThread::Service(Poller& poller, FrameRouter& router) {
+void IoThread::Service(Poller& poller, FrameHandler& handler) {
     for (auto& watched : m_watched) {
         Connection& connection = *watched.first;
         // Once a full socket or ring takes more, this thread sends what waits, also what was
@@ -148,18 +148,18 @@ void IoThread::Service(Poller& poller, FrameRouter& router) {
             continue;
         }
         if (readable || connection.Unfinished() || connection.HasRingWork()) {
-            Read(connection, router);
+            Read(connection, handler);
         }
     }
 }
 
-void IoThread::Read(Connection& connection, FrameRouter& router) {
+void IoThread::Read(Connection& connection, FrameHandler& handler) {
     if (!connection.TryClaim(this)) {
         connection.GetSocket().PassOnReadiness();  // the claim's holder reads it
         return;
     }
     try {
-        m_core.Read(connection, router);
+        m_core.Read(connection, handler);
     } catch (const std::exception&) {
         m_core.CloseConnection(connection);
     }

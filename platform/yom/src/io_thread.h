@@ -15,7 +15,6 @@
 namespace yom::detail {
 
 class ExchangeCore;
-class FrameRouter;
 
 // The library's one I/O thread: it accepts and admits connections, sends the one-way calls that
 // writers gathered, reads the connections that no waiting thread reads, and releases the socket
@@ -40,9 +39,9 @@ class IoThread {
 
   private:
     void Loop();
-    void Service(Poller& poller, FrameRouter& router);
+    void Service(Poller& poller, FrameHandler& handler);
     // Reads a connection unless another thread holds its claim.
-    void Read(Connection& connection, FrameRouter& router);
+    void Read(Connection& connection, FrameHandler& handler);
 
     ExchangeCore& m_core;
     WakeEvent m_wake;

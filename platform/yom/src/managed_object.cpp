@@ -6,6 +6,7 @@
 #include "frame.h"
 #include "handle_value.h"
 #include "message_access.h"
+#include "object_table.h"
 #include "queue_core.h"
 #include "serve.h"
 #include "thread_context.h"
@@ -125,7 +126,7 @@ bool ManagedObject::ZeroReferenceCountHook() {
 
 void ManagedObject::Unregister() noexcept {
     if (m_objectId != 0) {
-        ExchangeCore::Instance().UnregisterObject(m_objectId);
+        detail::ObjectTable::Instance().Unregister(m_objectId);
     }
 }
 
@@ -145,7 +146,7 @@ bool ManagedObject::ManageSelf(MessageQueue* queue, const yu::Symbol& name, int 
     m_queue = queue;
     m_name = name;
     m_scope = scope;
-    m_objectId = ExchangeCore::Instance().RegisterObject(this);
+    m_objectId = detail::ObjectTable::Instance().Register(this);
     detail::QueueCore::Of(*queue).AddRoot(this);
     OnManage();
     return true;
@@ -159,7 +160,7 @@ bool ManagedObject::ManageObject(ManagedObject* child) {
     child->m_queue = m_queue;
     child->m_parent = this;
     child->m_scope = m_scope;
-    child->m_objectId = ExchangeCore::Instance().RegisterObject(child);
+    child->m_objectId = detail::ObjectTable::Instance().Register(child);
     m_children.emplace_back(child);
     child->OnManage();
     return true;
@@ -184,16 +185,16 @@ yu::SmartPtr<ManagedObject> ManagedObject::GetDistinguishedObject(const yu::Symb
         if (!core.Lookup(className, objectName, handle)) {
             return nullptr;
         }
-        return core.Resolve(handle, className);
+        return detail::ObjectTable::Instance().Resolve(handle, className);
     }
     yu::SmartPtr<detail::Connection> main =
         core.ConnectionToExchange(detail::frame::kMainExchangeId);
     if (!main) {
         return nullptr;
     }
-    yu::SmartPtr<ManagedObject> service =
-        core.MakeReference(*main, detail::frame::kMainExchangeId, detail::frame::kExchangeObject,
-                           yu::Symbol::EMPTY, 0);
+    yu::SmartPtr<ManagedObject> service = detail::ObjectTable::Instance().MakeReference(
+        *main, detail::frame::kMainExchangeId, detail::frame::kExchangeObject, yu::Symbol::EMPTY,
+        0);
     MessageWriter writer = service->StartNewMessage(detail::frame::kLookup);
     writer.PushStringValue(className);
     writer.PushStringValue(objectName);
@@ -204,7 +205,7 @@ yu::SmartPtr<ManagedObject> ManagedObject::GetDistinguishedObject(const yu::Symb
     if (!detail::ReadHandle(message->Data(), message->Size(), position, handle)) {
         return nullptr;
     }
-    return core.Resolve(handle, className);
+    return detail::ObjectTable::Instance().Resolve(handle, className);
 }
 
 std::vector<yu::SmartPtr<ManagedObject>> ManagedObject::GetDistinguishedObjects(
@@ -220,7 +221,7 @@ std::vector<yu::SmartPtr<ManagedObject>> ManagedObject::GetDistinguishedObjects(
     std::vector<detail::HandleValue> handles;
     core.LookupAll(className, objectName, handles);
     for (const auto& handle : handles) {
-        if (auto object = core.Resolve(handle, className)) {
+        if (auto object = detail::ObjectTable::Instance().Resolve(handle, className)) {
             objects.push_back(std::move(object));
         }
     }
@@ -236,13 +237,14 @@ yu::SmartPtr<ManagedObject> ManagedObject::GetObjectByIdentity(std::int32_t firs
         return nullptr;
     }
     if (exchange == core.ExchangeId()) {
-        return core.FindObject(object);
+        return detail::ObjectTable::Instance().Find(object);
     }
     yu::SmartPtr<detail::Connection> connection = core.ConnectionToExchange(exchange);
     if (!connection) {
         return nullptr;
     }
-    return core.MakeReference(*connection, exchange, object, yu::Symbol::EMPTY, 0);
+    return detail::ObjectTable::Instance().MakeReference(*connection, exchange, object,
+                                                         yu::Symbol::EMPTY, 0);
 }
 
 MessageWriter ManagedObject::StartNewMessage(std::uint16_t methodNumber) {

@@ -5,11 +5,9 @@
 
 #include "yom/error.h"
 
-#include "connection.h"
 #include "frame.h"
 #include "message_access.h"
 #include "message_pool.h"
-#include "thread_context.h"
 
 namespace yom {
 
@@ -40,7 +38,7 @@ void* Message::operator new(std::size_t size) {
     if (size != sizeof(Message)) {
         return ::operator new(size);
     }
-    return detail::ThreadContext::Current().Messages().Take(size);
+    return detail::MessageCache::OfThisThread().Take(size);
 }
 
 void Message::operator delete(void* memory, std::size_t size) noexcept {
@@ -48,9 +46,9 @@ void Message::operator delete(void* memory, std::size_t size) noexcept {
         ::operator delete(memory);
         return;
     }
-    detail::ThreadContext* context = detail::ThreadContext::IfAny();
-    if (context != nullptr) {
-        context->Messages().Give(memory);
+    detail::MessageCache* cache = detail::MessageCache::IfAny();
+    if (cache != nullptr) {
+        cache->Give(memory);
     } else {
         detail::GiveSharedBlock(memory);
     }
@@ -112,7 +110,7 @@ std::uint8_t* MessageAccess::GrowStorage(Message& message, std::size_t extra) {
     return out;
 }
 
-void MessageAccess::SetOrigin(Message& message, Connection* origin, std::uint32_t callId,
+void MessageAccess::SetOrigin(Message& message, yu::RefCounted* origin, std::uint32_t callId,
                               std::uint32_t replyContext) noexcept {
     if (origin != nullptr) {
         origin->AddReference(&message);

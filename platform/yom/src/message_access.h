@@ -8,8 +8,6 @@
 
 namespace yom::detail {
 
-class Connection;
-
 // The library's own access to a message's storage and routing.
 struct MessageAccess {
     // Room for extra more bytes at the end of the values, now counted as used.
@@ -55,10 +53,10 @@ struct MessageAccess {
     static void NoteHandle(Message& message) noexcept { message.m_hasHandles = true; }
 
     // Routing of a two-way message to be answered: the connection it came from (null for a
-    // message from this process), the caller's call id and its thread context.
-    static void SetOrigin(Message& message, Connection* origin, std::uint32_t callId,
+    // message from this process), held counted, the caller's call id and its thread context.
+    static void SetOrigin(Message& message, yu::RefCounted* origin, std::uint32_t callId,
                           std::uint32_t replyContext) noexcept;
-    static Connection* Origin(const Message& message) noexcept { return message.m_origin; }
+    static yu::RefCounted* Origin(const Message& message) noexcept { return message.m_origin; }
     static std::uint32_t CallId(const Message& message) noexcept { return message.m_callId; }
     static std::uint32_t ReplyContext(const Message& message) noexcept {
         return message.m_replyContext;

@@ -1,5 +1,7 @@
 #include "message_pool.h"
 
+#include <pthread.h>
+
 #include <mutex>
 #include <new>
 #include <vector>
@@ -45,7 +47,39 @@ SharedPool& Shared() {
     return *pool;
 }
 
+// The key's value, where the message path reads it without a key lookup.
+thread_local MessageCache* t_cache = nullptr;
+
+// A key's destructor runs before the thread's storage goes, which a thread_local object of a
+// DLL cannot rely on.
+void ReleaseCache(void* cache) {
+    t_cache = nullptr;
+    delete static_cast<MessageCache*>(cache);
+}
+
+pthread_key_t CacheKey() {
+    static pthread_key_t key = [] {
+        pthread_key_t made;
+        pthread_key_create(&made, ReleaseCache);
+        return made;
+    }();
+    return key;
+}
+
 }  // namespace
+
+MessageCache& MessageCache::OfThisThread() {
+    if (t_cache == nullptr) {
+        auto* cache = new MessageCache();
+        pthread_setspecific(CacheKey(), cache);
+        t_cache = cache;
+    }
+    return *t_cache;
+}
+
+MessageCache* MessageCache::IfAny() noexcept {
+    return t_cache;
+}
 
 MessageCache::~MessageCache() {
     Shared().Give(m_blocks, m_count);

@@ -9,6 +9,12 @@ namespace yom::detail {
 // lock, so a message made on one thread and released on another costs no lock per message.
 class MessageCache {
   public:
+    // The calling thread's cache, made on first use and given back to the shared pool when the
+    // thread ends.
+    static MessageCache& OfThisThread();
+    // The calling thread's cache, or null when it has none (yet, or any more).
+    static MessageCache* IfAny() noexcept;
+
     MessageCache() noexcept = default;
     ~MessageCache();
     MessageCache(const MessageCache&) = delete;

@@ -94,7 +94,7 @@ ThreadContext::ThreadContext()
 }
 
 ThreadContext::~ThreadContext() {
-    // Messages released while the members go must not come back to this cache.
+    // What runs on this thread while the members go finds no context.
     if (IfAny() == this) {
         pthread_setspecific(ContextKey(), nullptr);
         t_current = nullptr;

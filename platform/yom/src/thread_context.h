@@ -7,7 +7,6 @@
 
 #include "frame_router.h"
 #include "guarded_list.h"
-#include "message_pool.h"
 #include "poller.h"
 #include "wake_event.h"
 #include "yom/error.h"
@@ -38,8 +37,7 @@ struct PendingCall {
 };
 
 // What the library keeps per thread: its wake event, its pending two-way calls, the queues that
-// it serves, the connections that it currently reads with the router of their frames, and its
-// cache of message storage.
+// it serves, and the connections that it currently reads with the router of their frames.
 class ThreadContext : public yu::RefCounted {
   public:
     // The calling thread's context, made on first use.
@@ -63,8 +61,6 @@ class ThreadContext : public yu::RefCounted {
     std::uint64_t BeginWait() noexcept { return ++m_waits; }
     bool WaitReused(std::uint64_t wait) const noexcept { return m_waits != wait; }
     FrameRouter& Router() noexcept { return m_router; }
-    // Only the context's own thread uses it.
-    MessageCache& Messages() noexcept { return m_messages; }
     bool IsCurrent() const noexcept;
 
     void PushCall(PendingCall& call);
@@ -116,7 +112,6 @@ class ThreadContext : public yu::RefCounted {
     std::uint64_t m_waits = 0;
     std::atomic<int> m_windowQueues{0};
     FrameRouter m_router;
-    MessageCache m_messages;
 };
 
 }  // namespace yom::detail

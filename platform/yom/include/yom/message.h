@@ -10,7 +10,6 @@
 namespace yom {
 
 namespace detail {
-class Connection;
 struct MessageAccess;
 }  // namespace detail
 
@@ -66,8 +65,8 @@ class YOM_API Message : public yu::RefCounted {
     bool m_replyStarted;
     bool m_hasHandles;
     MessageStatus m_status;
-    // Where an incoming two-way message must be answered.
-    detail::Connection* m_origin;
+    // Where an incoming two-way message must be answered: the connection it came from (counted).
+    yu::RefCounted* m_origin;
     std::uint32_t m_callId;
     std::uint32_t m_replyContext;
     std::uint8_t m_inline[kInlineCapacity];

@@ -31,7 +31,7 @@ class YOM_API ProxyFactory : public yu::CommonAllocated {
     // The rebind table of this interface for one peer, built on first use by matching this
     // factory's selectors with those that the peer announced. The peer's connection keeps it,
     // and every proxy of the peer keeps the connection: it goes with the last of them, so that
-    // nothing of a peer stays once it has gone. A peer that is not connected gets a table that
+    // nothing of a peer stays once it has gone. A host without a connection gets a table that
     // leaves tags unchanged.
     RebindTable* GetRebindTableForHost(std::uint32_t host);
 };
