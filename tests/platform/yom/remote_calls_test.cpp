@@ -391,11 +391,14 @@ bool Eventually(Condition condition) {
 }
 
 // Peer after peer, each with its rebind table: once a peer has gone and its proxies with it,
-// nothing of it stays, however many came before.
+// nothing of it stays, however many came before. A peer's table is only looked at while a proxy
+// holds its connection; once that has gone its host gets the table of no peer.
 TEST(PeerRecords, NothingOfAPeerStaysOnceItHasGone) {
     EnsureMainExchange();
     ThreadHost host;
     TableFactory& factory = EchoFactory();
+    constexpr std::uint32_t kNoHost = 0xFFFFFFF0u;
+    const yom::RebindTable* const unchanged = factory.GetRebindTableForHost(kNoHost);
     // Those of earlier tests may still be going.
     const std::size_t connectionsBefore = yom::Exchange::LiveConnections();
     std::vector<std::uint32_t> gone;
@@ -414,12 +417,12 @@ TEST(PeerRecords, NothingOfAPeerStaysOnceItHasGone) {
             echo = nullptr;
             ASSERT_TRUE(peer.Kill());
             EXPECT_TRUE(Eventually([&] {
-                return factory.GetRebindTableForHost(peerHost)->Map(kEchoAll) == kEchoAll;
+                return factory.GetRebindTableForHost(peerHost) == unchanged;
             })) << "the rebind table went with the connection";
             gone.push_back(peerHost);
         }
         for (const std::uint32_t peerHost : gone) {
-            EXPECT_EQ(factory.GetRebindTableForHost(peerHost)->Map(kEchoAll), kEchoAll);
+            EXPECT_EQ(factory.GetRebindTableForHost(peerHost), unchanged);
         }
         EXPECT_TRUE(Eventually([&] {
             return yom::Exchange::LiveConnections() <= connectionsBefore;
