@@ -1,10 +1,10 @@
 #include "message_pool.h"
 
-#include <pthread.h>
-
 #include <mutex>
 #include <new>
 #include <vector>
+
+#include "thread_key.h"
 
 namespace yom::detail {
 namespace {
@@ -50,19 +50,13 @@ SharedPool& Shared() {
 // The key's value, where the message path reads it without a key lookup.
 thread_local MessageCache* t_cache = nullptr;
 
-// A key's destructor runs before the thread's storage goes, which a thread_local object of a
-// DLL cannot rely on.
 void ReleaseCache(void* cache) {
     t_cache = nullptr;
     delete static_cast<MessageCache*>(cache);
 }
 
 pthread_key_t CacheKey() {
-    static pthread_key_t key = [] {
-        pthread_key_t made;
-        pthread_key_create(&made, ReleaseCache);
-        return made;
-    }();
+    static const pthread_key_t key = MakeThreadKey(ReleaseCache);
     return key;
 }
 

@@ -165,13 +165,7 @@ bool QueueCore::Poll() {
         present = m_count;
         armedBefore = m_sequence;
     }
-    bool any = false;
-    QueuedMessage incoming;
-    for (std::size_t i = 0; i < present && PopIncoming(incoming); ++i) {
-        any = true;
-        QueuedMessage item = std::move(incoming);
-        Deliver(item.message, *item.target);
-    }
+    bool any = DeliverPresent(present, false);
     std::int64_t now = NowMs();
     Timeout timeout;
     bool fired = false;
@@ -193,11 +187,16 @@ bool QueueCore::PollCalls() {
         std::lock_guard<std::mutex> lock(m_lock);
         present = m_count - m_others;
     }
+    return DeliverPresent(present, true);
+}
+
+// Hands on up to count messages (callsOnly: calls), in order; true if any.
+bool QueueCore::DeliverPresent(std::size_t count, bool callsOnly) {
     bool any = false;
-    QueuedMessage call;
-    for (std::size_t i = 0; i < present && PopCall(call); ++i) {
+    QueuedMessage popped;
+    for (std::size_t i = 0; i < count && (callsOnly ? PopCall(popped) : PopIncoming(popped)); ++i) {
         any = true;
-        QueuedMessage item = std::move(call);
+        QueuedMessage item = std::move(popped);
         Deliver(item.message, *item.target);
     }
     return any;

@@ -77,6 +77,7 @@ class QueueCore {
     void SetCount(std::size_t count) noexcept;
     bool PopIncoming(QueuedMessage& out);
     bool PopCall(QueuedMessage& out);
+    bool DeliverPresent(std::size_t count, bool callsOnly);
     bool PopDueTimeout(std::int64_t now, std::uint64_t armedBefore, Timeout& out);
     void DeliverShutdown();
 

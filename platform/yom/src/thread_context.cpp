@@ -9,6 +9,7 @@
 #include "connection.h"
 #include "message_access.h"
 #include "queue_core.h"
+#include "thread_key.h"
 #include "yom/message_queue.h"
 
 namespace yom::detail {
@@ -30,19 +31,14 @@ thread_local char t_threadMarker;
 // native).
 thread_local ThreadContext* t_current = nullptr;
 
-// The thread's reference on its context, released when the thread ends. A key's destructor runs
-// before the thread's storage goes, which a thread_local object of a DLL cannot rely on.
+// The thread's reference on its context, released when the thread ends.
 void ReleaseContext(void* context) {
     t_current = nullptr;
     yu::ReleaseReference(static_cast<ThreadContext*>(context), &t_threadMarker);
 }
 
 pthread_key_t ContextKey() {
-    static pthread_key_t key = [] {
-        pthread_key_t made;
-        pthread_key_create(&made, ReleaseContext);
-        return made;
-    }();
+    static const pthread_key_t key = MakeThreadKey(ReleaseContext);
     return key;
 }
 

@@ -1,6 +1,7 @@
 // The stand-in viewer as a process: what reaches it is logged decoded, what it answers and
 // sends follows its scenario.
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -307,6 +308,18 @@ TEST_F(ViewerTest, ACrashInsideATwoWayCallFailsItPromptly) {
     EXPECT_EQ(lines.back().text, "crash");
 }
 
+// The log's lines of those kinds, in order.
+std::vector<std::string> LinesOfKinds(const support::ViewerLog& log,
+                                      const std::vector<std::string>& kinds) {
+    std::vector<std::string> lines;
+    for (const support::LogLine& line : log.Lines()) {
+        if (std::find(kinds.begin(), kinds.end(), line.kind) != kinds.end()) {
+            lines.push_back(line.text);
+        }
+    }
+    return lines;
+}
+
 TEST_F(ViewerTest, AnEmptyReplyCannotBeReadAndTheViewerServesOn) {
     Start(Objects() + R"(answer control GetNumberOfSheets -> 12
 answer control GetCurrentSheet -> 4
@@ -324,17 +337,12 @@ end
     }
     EXPECT_EQ(control->GetCurrentSheet(), 4);
     ASSERT_TRUE(Log().WaitForCall("GetCurrentSheet", milliseconds(kTimeoutMs)));
-    std::vector<std::string> lines;
-    for (const support::LogLine& line : Log().Lines()) {
-        if (line.kind == "call" || line.kind == "empty") {
-            lines.push_back(line.text);
-        }
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "call 1 control lmkapp::EmbeddedControl GetNumberOfSheets",
-                         "empty 1 GetNumberOfSheets",
-                         "call 2 control lmkapp::EmbeddedControl GetCurrentSheet",
-                     }));
+    EXPECT_EQ(LinesOfKinds(Log(), {"call", "empty"}),
+              (std::vector<std::string>{
+                  "call 1 control lmkapp::EmbeddedControl GetNumberOfSheets",
+                  "empty 1 GetNumberOfSheets",
+                  "call 2 control lmkapp::EmbeddedControl GetCurrentSheet",
+              }));
 }
 
 TEST_F(ViewerTest, ARefusedCallIsAnsweredAsABadTagAndTheViewerServesOn) {
@@ -348,18 +356,13 @@ end
     control->IsolateSelected();  // a call that reads no reply returns on an error answer
     EXPECT_EQ(control->GetCurrentSheet(), 4);
     ASSERT_TRUE(Log().WaitForCall("GetCurrentSheet", milliseconds(kTimeoutMs)));
-    std::vector<std::string> lines;
-    for (const support::LogLine& line : Log().Lines()) {
-        if (line.kind == "call" || line.kind == "reject") {
-            lines.push_back(line.text);
-        }
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "call 1 control lmkapp::EmbeddedControl IsolateSelected",
-                         "reject 1 control lmkapp::EmbeddedControl \"IsolateSelected: refused by "
-                         "the scenario\"",
-                         "call 2 control lmkapp::EmbeddedControl GetCurrentSheet",
-                     }));
+    EXPECT_EQ(LinesOfKinds(Log(), {"call", "reject"}),
+              (std::vector<std::string>{
+                  "call 1 control lmkapp::EmbeddedControl IsolateSelected",
+                  "reject 1 control lmkapp::EmbeddedControl \"IsolateSelected: refused by "
+                  "the scenario\"",
+                  "call 2 control lmkapp::EmbeddedControl GetCurrentSheet",
+              }));
 }
 
 TEST_F(ViewerTest, AnExitStepEndsTheViewerAfterTheAnswer) {
