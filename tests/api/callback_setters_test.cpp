@@ -19,9 +19,9 @@
 #include "host/facade/quarn_manager.h"
 #include "quarnif.h"
 #include "session/recording_plugin_manager.h"
+#include "support/c_value.h"
 #include "support/launch_environment.h"
 #include "support/loop_thread.h"
-#include "support/report_line.h"
 
 namespace {
 
@@ -57,29 +57,13 @@ class Received {
     static inline Lines s_lines;
 };
 
-std::string Shown(const char* text) {
-    return text != nullptr ? support::ReportValue(yu::Symbol(text)) : "null";
-}
-std::string Shown(ctrlBool flag) {
-    return flag != 0 ? "true" : "false";
-}
-std::string Shown(short number) {
-    return std::to_string(number);
-}
-std::string Shown(int number) {
-    return std::to_string(number);
-}
-std::string Shown(unsigned int number) {
-    return std::to_string(number);
-}
-std::string Shown(double number) {
-    return support::ReportValue(number);
-}
+using support::CValue;
+
 // The reports of the table give lists of one entry.
-std::string Shown(const char** texts) {
-    return "[" + Shown(texts[0]) + "]";
+std::string CValue(const char** texts) {
+    return "[" + CValue(texts[0]) + "]";
 }
-std::string Shown(int** numbers) {
+std::string CValue(int** numbers) {
     return "[" + std::to_string(*numbers[0]) + "]";
 }
 
@@ -102,7 +86,7 @@ struct Hook<Setter, Mark, void(QUARNIF_CALL*)(void*, Values...)> {
     static void QUARNIF_CALL Call(void* cookie, Values... values) {
         std::string line = std::string(1, Mark) + " " + g_kind<Setter> + " " +
                            std::to_string(reinterpret_cast<std::uintptr_t>(cookie));
-        ((line += " " + Shown(values)), ...);
+        ((line += " " + CValue(values)), ...);
         Received::Add(line);
     }
 };
@@ -138,7 +122,7 @@ SetterCase Kind(const char* kind, Gives gives, std::function<void(LmPluginAction
             Setter(function);
             return std::string("-");
         } else {
-            return Shown(Setter(function));
+            return CValue(Setter(function));
         }
     };
     return {kind, gives, set, std::move(report), std::move(values), made};

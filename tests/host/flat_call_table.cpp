@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 
 #include "lmkapp/embedded_control.h"
-#include "support/report_line.h"
 
 namespace host_test {
 
@@ -181,31 +180,6 @@ std::vector<::testing::Matcher<std::string>> Patterns(const std::vector<std::str
 }
 
 }  // namespace
-
-std::string Shown(char* text) {
-    if (text == nullptr) {
-        return "null";
-    }
-    const std::string shown = support::ReportValue(yu::Symbol(text));
-    ctrlFreeString(text);
-    return shown;
-}
-
-std::string Shown(ctrlBool flag) {
-    return flag != 0 ? "true" : "false";
-}
-
-std::string Shown(int number) {
-    return std::to_string(number);
-}
-
-std::string Shown(long number) {
-    return std::to_string(number);
-}
-
-std::string Shown(double number) {
-    return support::ReportValue(number);
-}
 
 bool Like(const std::string& pattern, const std::string& text) {
     std::size_t p = 0;

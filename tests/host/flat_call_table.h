@@ -16,6 +16,7 @@
 
 #include "quarnif.h"
 #include "road_fixture.h"
+#include "support/c_value.h"
 #include "support/launch_environment.h"
 
 namespace host_test {
@@ -24,25 +25,20 @@ namespace host_test {
 // for no result, "null" for a null text).
 using FlatCall = std::function<std::string(ctrlHandle)>;
 
-// A text result as the host reads it; the host's copy is released.
-std::string Shown(char* text);
-std::string Shown(ctrlBool flag);
-std::string Shown(int number);
-std::string Shown(long number);
-std::string Shown(double number);
-// A result the row has written itself.
-inline std::string Shown(std::string text) {
-    return text;
-}
-
+// The call as a FlatCall; a result text the row has written itself stays as it is.
 template <class Call>
 FlatCall Flat(Call call) {
     return [call](ctrlHandle handle) {
-        if constexpr (std::is_void_v<decltype(call(handle))>) {
+        using Result = decltype(call(handle));
+        if constexpr (std::is_void_v<Result>) {
             call(handle);
             return std::string("-");
+        } else if constexpr (std::is_same_v<Result, char*>) {
+            return support::HostCopy(call(handle));
+        } else if constexpr (std::is_same_v<Result, std::string>) {
+            return call(handle);
         } else {
-            return Shown(call(handle));
+            return support::CValue(call(handle));
         }
     };
 }

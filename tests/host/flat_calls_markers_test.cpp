@@ -73,7 +73,8 @@ TEST_F(FlatCallTest, MarkersPointsAndComponents) {
              double v[6] = {-1, -1, -1, -1, -1, -1};
              const ctrlBool found =
                  ctrlGetBoundingBox(h, "/boxed", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-             return support::ReportLine(Shown(found).c_str(), v[0], v[1], v[2], v[3], v[4], v[5]);
+             return support::ReportLine(support::CValue(found).c_str(), v[0], v[1], v[2], v[3],
+                                        v[4], v[5]);
          }),
          {"control GetBoundingBox__IS__Od__Od__Od__Od__Od__Od \"/boxed\""},
          "true 1 2 3 4 5 6.5"},
@@ -81,7 +82,7 @@ TEST_F(FlatCallTest, MarkersPointsAndComponents) {
          Flat([](ctrlHandle h) {
              double v[4] = {-1, -1, -1, -1};
              const ctrlBool found = ctrlGetBoundingSphere(h, "/balled", &v[0], &v[1], &v[2], &v[3]);
-             return support::ReportLine(Shown(found).c_str(), v[0], v[1], v[2], v[3]);
+             return support::ReportLine(support::CValue(found).c_str(), v[0], v[1], v[2], v[3]);
          }),
          {"control GetBoundingSphere__IS__Od__Od__Od__Od \"/balled\""},
          "true 7 8 9 0.5"},
