@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session/launch/lm_plugin_util.h"
@@ -125,7 +126,7 @@ class ViewerLaunch : public ::testing::Test {
 
     // The log's file is removed with the environment: let every viewer close it first.
     void WaitForViewersToEnd() const {
-        const int started = CountLines("start");
+        const int started = CountLines("start") - m_ended;
         if (started > 0) {
             EXPECT_TRUE(WaitForEnds(started)) << "a viewer still runs";
         }
@@ -133,6 +134,8 @@ class ViewerLaunch : public ::testing::Test {
 
     support::LaunchEnvironment m_viewer;
     std::optional<support::HostExchange> m_host{std::in_place};
+    // Viewers that were ended, which write no last line.
+    int m_ended = 0;
 };
 
 TEST_F(ViewerLaunch, EveryArgumentReachesTheViewerAndItConnects) {
@@ -156,31 +159,77 @@ TEST_F(ViewerLaunch, EveryArgumentReachesTheViewerAndItConnects) {
     EXPECT_TRUE(KernelPublished(windowId)) << "the viewer was admitted to -port";
 }
 
-TEST_F(ViewerLaunch, TheViewerRunsOnAndItsTemporaryFolderGoesWithTheUtility) {
-    std::string temp;
-    {
-        LmPluginUtil util;
-        ASSERT_TRUE(util.StartViewer(true, true, "web", "pro", Port(), "0000BEEF_2",
-                                     yu::Symbol::EMPTY, yu::Symbol::EMPTY));
-        ASSERT_TRUE(KernelPublished("0000BEEF_2"));
-        std::vector<std::string> arguments = StartArguments();
-        ASSERT_EQ(arguments.size(), 13u);
-        temp = arguments[10];
-        arguments[10] = "<temp>";
-        EXPECT_EQ(arguments,
-                  (std::vector<std::string>{"-id", "0000BEEF_2", "-thumbnail", "-nofontpreload",
-                                            "-mode", "lmmultiprint", "-embed", "-fileshost", "web",
-                                            "-temp", "<temp>", "-port", Port()}));
-        // What a viewer leaves behind.
-        fs::create_directories(fs::path(temp) / "cache" / "pages");
-        std::ofstream(fs::path(temp) / "cache" / "pages" / "1.bin") << "page";
-        std::ofstream(fs::path(temp) / "session.txt") << "session";
+// Waits until the path is gone.
+bool Disappears(const std::string& path, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (fs::exists(path)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_FALSE(fs::exists(temp)) << temp;
-    EXPECT_EQ(CountLines("end") + CountLines("exit"), 0) << "the viewer was ended";
-    EndExchange();
-    EXPECT_TRUE(WaitForEnds(1)) << "the viewer ran on until its host's exchange closed";
+    return true;
 }
+
+// A viewer that is let go has its time to end, and its temporary folder, with what the viewer
+// left in it, goes once it has ended: when it ends by itself (its host's exchange closes) well
+// before its time is up, or when it runs on and is ended then. Letting it go never waits.
+struct LetGoCase {
+    const char* name;
+    int withinMs;
+    bool exchangeCloses;
+};
+
+void PrintTo(const LetGoCase& letGo, std::ostream* out) {
+    *out << letGo.name;
+}
+
+class ViewerLetGo : public ViewerLaunch, public ::testing::WithParamInterface<LetGoCase> {};
+
+TEST_P(ViewerLetGo, EndsWithinItsTimeAndItsFolderGoesAfterIt) {
+    const LetGoCase& letGo = GetParam();
+    LmPluginUtil util;
+    ASSERT_TRUE(util.StartViewer(true, true, "web", "pro", Port(), "0000BEEF_2", yu::Symbol::EMPTY,
+                                 yu::Symbol::EMPTY));
+    ASSERT_TRUE(KernelPublished("0000BEEF_2"));
+    std::vector<std::string> arguments = StartArguments();
+    ASSERT_EQ(arguments.size(), 13u);
+    const std::string temp = arguments[10];
+    arguments[10] = "<temp>";
+    EXPECT_EQ(arguments,
+              (std::vector<std::string>{"-id", "0000BEEF_2", "-thumbnail", "-nofontpreload",
+                                        "-mode", "lmmultiprint", "-embed", "-fileshost", "web",
+                                        "-temp", "<temp>", "-port", Port()}));
+    // What a viewer leaves behind.
+    fs::create_directories(fs::path(temp) / "cache" / "pages");
+    std::ofstream(fs::path(temp) / "cache" / "pages" / "1.bin") << "page";
+    std::ofstream(fs::path(temp) / "session.txt") << "session";
+
+    const auto letGoAt = std::chrono::steady_clock::now();
+    util.EndViewer(letGo.withinMs);
+    EXPECT_LT(std::chrono::steady_clock::now() - letGoAt, std::chrono::milliseconds(100));
+    EXPECT_EQ(util.GetProcessId(), 0u) << "the utility holds the viewer no longer";
+    EXPECT_TRUE(fs::exists(temp)) << "the folder waits for the viewer";
+    if (letGo.exchangeCloses) {
+        EndExchange();
+        EXPECT_TRUE(WaitForEnds(1));
+    }
+    EXPECT_TRUE(Disappears(temp, kViewerTimeout)) << temp;
+    if (letGo.exchangeCloses) {
+        EXPECT_LT(std::chrono::steady_clock::now() - letGoAt,
+                  std::chrono::milliseconds(letGo.withinMs))
+            << "the folder went once the viewer had ended";
+    } else {
+        EXPECT_EQ(CountLines("end") + CountLines("exit"), 0) << "the viewer was ended";
+        m_ended = 1;
+        EXPECT_GE(std::chrono::steady_clock::now() - letGoAt,
+                  std::chrono::milliseconds(letGo.withinMs));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, ViewerLetGo,
+                         ::testing::Values(LetGoCase{"ending by itself", 60000, true},
+                                           LetGoCase{"running on", 300, false}));
 
 TEST_F(ViewerLaunch, AHostTypeOrEditionThatCouldActAsASwitchIsLeftOutAndTraced) {
     yp::ScopedTraceCapture capture("lmplugin/LmPluginUtil:3");
