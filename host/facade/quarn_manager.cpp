@@ -266,12 +266,13 @@ bool QuarnManager::StartViewer() {
 }
 
 // A viewer that has announced its end takes the road of its notice; one that ends without it
-// takes the same road at once.
+// takes the same road, once a call of the plug-in manager in which the watch came has returned
+// (it fails as the viewer's connection closes, and ends what it reports first).
 void QuarnManager::WatchViewer() {
     if (m_terminating) {
         return;
     }
-    if (m_util->ViewerEnded()) {
+    if (m_callsRunning == 0 && m_util->ViewerEnded()) {
         EndWithoutViewer("The viewer ended without announcing it.");
         return;
     }

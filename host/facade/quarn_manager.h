@@ -78,9 +78,15 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
 
     // The exception guard (host/facade/exception_guard.h): runs call on the plug-in manager and
     // gives its result; without a manager, or when call throws, gives fallback. The first
-    // exception traces, shuts the manager down and drops it for good.
+    // exception traces, shuts the manager down and drops it for good. The call is counted in
+    // m_callsRunning while it runs.
     template <class Result, class Call>
     Result Guarded(Result fallback, Call&& call) {
+        struct Running {
+            explicit Running(int& count) : calls(++count) {}
+            ~Running() { --calls; }
+            int& calls;
+        } running(m_callsRunning);
         return host::RunGuarded(m_pluginManager, Tracer(), fallback, std::forward<Call>(call));
     }
     template <class Call>
@@ -137,6 +143,8 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     std::int32_t m_parentRetries = 0;
     // The armed time-out that watches the viewer; 0 while none is.
     std::int64_t m_watchTimeout = 0;
+    // Calls of the plug-in manager under way: the viewer's end waits until they have returned.
+    int m_callsRunning = 0;
     bool m_stopped = false;
 
     // Plug-in windows handed to any control of the process; the window ids count them.

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "viewer_children.h"
@@ -43,8 +42,9 @@ bool SuspendViewer(const std::string& windowId) {
             continue;
         }
         std::ifstream commandLine(folder + "/cmdline", std::ios::binary);
-        const std::string arguments((std::istreambuf_iterator<char>(commandLine)),
-                                    std::istreambuf_iterator<char>());
+        std::string arguments(4096, '\0');
+        commandLine.read(&arguments[0], static_cast<std::streamsize>(arguments.size()));
+        arguments.resize(static_cast<std::size_t>(commandLine.gcount()));
         if (arguments.find(std::string("-id") + '\0' + windowId + '\0') != std::string::npos) {
             suspended = ::kill(static_cast<pid_t>(std::stol(pid)), SIGSTOP) == 0;
         }
