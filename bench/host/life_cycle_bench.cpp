@@ -6,7 +6,6 @@
 // that does not answer.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <malloc.h>
 
 #include <atomic>
@@ -26,20 +25,6 @@ namespace {
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-int Entries(const std::string& folder, const std::string& prefix = "") {
-    int count = 0;
-    if (DIR* directory = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(directory)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != ".." && name.rfind(prefix, 0) == 0) {
-                ++count;
-            }
-        }
-        closedir(directory);
-    }
-    return count;
 }
 
 // A temporary folder of the benchmark's own, so that other programs' files do not count.
@@ -97,16 +82,32 @@ void* CycleCookie(int cycle) {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x20000 + cycle));
 }
 
-void BM_ThousandCyclesBesideALongLivedControl(benchmark::State& state) {
+// A long-lived control of the thread, loaded by a viewer that writes no call log, in a
+// temporary folder of the benchmark's own; stopped when this goes.
+struct BesideALongLivedControl {
+    BesideALongLivedControl() {
+        yp::Environment::Unset("QUARN_VIEWER_LOG");
+        HostCallbacks::Install();
+        longLived = StartAndLoad(thread, reinterpret_cast<void*>(0x1f00));
+    }
+    ~BesideALongLivedControl() { Stop(thread, longLived); }
+    // Once the last stopped control's viewer has ended and its folder gone.
+    bool Settled() const {
+        return Settles(
+            [&] { return host_test::CountViewerChildren().running == 1 && temp.Folders() == 1; });
+    }
+
     const OwnTemporaryFolder temp;
     support::LaunchEnvironment environment;
-    yp::Environment::Unset("QUARN_VIEWER_LOG");
-    HostCallbacks::Install();
     LoopThread thread;
-    const Control longLived = StartAndLoad(thread, reinterpret_cast<void*>(0x1f00));
+    Control longLived;
+};
+
+void BM_ThousandCyclesBesideALongLivedControl(benchmark::State& state) {
+    BesideALongLivedControl beside;
+    LoopThread& thread = beside.thread;
     const auto record = [&](int cycle) {
-        const bool settled = Settles(
-            [&] { return host_test::CountViewerChildren().running == 1 && temp.Folders() == 1; });
+        const bool settled = beside.Settled();
         const std::string at = "_at_" + std::to_string(cycle);
         state.counters["heap_kb" + at] = static_cast<double>(mallinfo2().uordblks) / 1024;
         state.counters["rss_kb" + at] = static_cast<double>(ResidentKb());
@@ -114,7 +115,7 @@ void BM_ThousandCyclesBesideALongLivedControl(benchmark::State& state) {
         state.counters["threads" + at] = Entries("/proc/self/task");
         state.counters["objects" + at] =
             static_cast<double>(thread.Run([] { return yom::ManagedObject::LiveObjects(); }));
-        state.counters["temp_folders" + at] = temp.Folders();
+        state.counters["temp_folders" + at] = beside.temp.Folders();
         state.counters["viewers" + at] = host_test::CountViewerChildren().running;
         state.counters["zombies" + at] = host_test::CountViewerChildren().zombies;
         state.counters["settled" + at] = settled ? 1 : 0;
@@ -128,7 +129,6 @@ void BM_ThousandCyclesBesideALongLivedControl(benchmark::State& state) {
             }
         }
     }
-    Stop(thread, longLived);
 }
 BENCHMARK(BM_ThousandCyclesBesideALongLivedControl)
     ->Iterations(1)
@@ -138,12 +138,8 @@ BENCHMARK(BM_ThousandCyclesBesideALongLivedControl)
 // From the call of ctrlStopped: its return, the viewer's exit (it is reaped) and its folder's
 // removal, for a viewer that ends when asked and beside a long-lived control.
 void BM_FromTheStopToTheViewersExitAndItsFolder(benchmark::State& state) {
-    const OwnTemporaryFolder temp;
-    support::LaunchEnvironment environment;
-    yp::Environment::Unset("QUARN_VIEWER_LOG");
-    HostCallbacks::Install();
-    LoopThread thread;
-    const Control longLived = StartAndLoad(thread, reinterpret_cast<void*>(0x1f01));
+    BesideALongLivedControl beside;
+    LoopThread& thread = beside.thread;
     std::vector<double> stopCall, viewerExit, folderRemoval;
     int cycle = 0;
     for (auto _ : state) {
@@ -158,7 +154,7 @@ void BM_FromTheStopToTheViewersExitAndItsFolder(benchmark::State& state) {
                 ended = true;
                 viewerExit.push_back(Milliseconds(Clock::now() - stopping));
             }
-            if (!removed && temp.Folders() == 1) {
+            if (!removed && beside.temp.Folders() == 1) {
                 removed = true;
                 folderRemoval.push_back(Milliseconds(Clock::now() - stopping));
             }
@@ -167,7 +163,6 @@ void BM_FromTheStopToTheViewersExitAndItsFolder(benchmark::State& state) {
         thread.Run([&control] { DestroyWindow(control.window); });
         HostCallbacks::Clear();
     }
-    Stop(thread, longLived);
     state.counters["stop_call_ms"] = Median(stopCall);
     state.counters["to_viewer_exit_ms"] = viewerExit.empty() ? -1 : Median(viewerExit);
     state.counters["to_folder_removal_ms"] = folderRemoval.empty() ? -1 : Median(folderRemoval);

@@ -284,15 +284,7 @@ void QuarnManager::WatchViewer() {
 void QuarnManager::EndWithoutViewer(const char* failure) {
     kTracer(yp::TraceType::Error) << failure;
     m_terminating = true;
-    if (const auto manager = std::move(m_pluginManager)) {
-        try {
-            manager->Shutdown();
-        } catch (const std::exception& error) {
-            kTracer("exception in Shutdown: %s\n", error.what());
-        } catch (...) {
-            kTracer("...exception in Shutdown\n");
-        }
-    }
+    host::ShutDownManager(m_pluginManager, kTracer);
     m_timeoutMode = "RNExiting";
     ArmTimeout(0);
 }

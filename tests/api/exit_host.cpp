@@ -9,47 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plain_host.h"
 #include "quarnif.h"
-#include "win32/windows_api.h"
 #include "yom/exchange.h"
 
 namespace {
 
 // Long enough for viewers started under wine.
-constexpr auto kPatience = std::chrono::seconds(90);
+constexpr auto kPatience = std::chrono::milliseconds(90000);
 
 int g_loaded = 0;
 
 void QUARNIF_CALL OnLoadComplete(void*) {
     ++g_loaded;
-}
-
-HWND MakeWindow() {
-    static const bool registered = [] {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = L"QuarnExitHost";
-        return RegisterClassW(&windowClass) != 0;
-    }();
-    if (!registered) {
-        return nullptr;
-    }
-    return CreateWindowExW(0, L"QuarnExitHost", L"exit host", WS_OVERLAPPED, 0, 0, 320, 240,
-                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-}
-
-bool ServeUntilLoaded(int expected) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (g_loaded < expected && std::chrono::steady_clock::now() < deadline) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-    return g_loaded >= expected;
 }
 
 }  // namespace
@@ -64,11 +36,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < controls; ++i) {
         const ctrlHandle control = ctrlStarted(
             reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x100 + i)), nullptr, 0);
-        const HWND window = MakeWindow();
+        const HWND window = plain_host::MakeWindow();
         if (control == nullptr || window == nullptr) {
             return 3;
         }
         ctrlWindowCreated(control, window, "main");
     }
-    return ServeUntilLoaded(controls) ? 0 : 2;
+    return plain_host::ServeUntil([controls] { return g_loaded >= controls; }, kPatience) ? 0 : 2;
 }

@@ -8,6 +8,7 @@
 
 #include "road_fixture.h"
 #include "support/launch_environment.h"
+#include "support/scoped_variable.h"
 #include "support/test_installation.h"
 #include "yp/environment.h"
 #include "yp/trace_capture.h"
@@ -21,28 +22,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kWithinASecond = std::chrono::seconds(1);
 
 void* const kCookie = reinterpret_cast<void*>(0x9090);
-
-// Sets an environment variable for its lifetime.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::string& value)
-        : m_name(name), m_saved(yp::Environment::Get(name)) {
-        yp::Environment::Set(m_name, value);
-    }
-    ~ScopedVariable() {
-        if (m_saved.empty()) {
-            yp::Environment::Unset(m_name);
-        } else {
-            yp::Environment::Set(m_name, m_saved);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* m_name;
-    std::string m_saved;
-};
 
 class ViewerGoneTest : public RoadTest {
   protected:
@@ -89,9 +68,9 @@ TEST_P(LaunchFailureTest, EndsTheControlAndIsTracedAsAFailure) {
     const LaunchFailure& failure = GetParam();
     const std::string empty = yu::FileSystem::MkTempDir("noviewer");
     ASSERT_FALSE(empty.empty());
-    ScopedVariable configuration("XDG_CONFIG_HOME", empty);
-    ScopedVariable installation("QUARN_INSTALLATION",
-                                failure.installationFolder ? empty : empty + "/absent");
+    support::ScopedVariable configuration("XDG_CONFIG_HOME", empty);
+    support::ScopedVariable installation("QUARN_INSTALLATION",
+                                         failure.installationFolder ? empty : empty + "/absent");
     yp::ScopedTraceCapture trace("quarnif/QuarnManager:3;lmplugin/LmPluginUtil:3");
     lmlib::QuarnManager* control = StartControl(kCookie);
     ASSERT_NE(control, nullptr);

@@ -14,6 +14,7 @@
 #include "session/launch/lm_plugin_util.h"
 #include "support/host_exchange.h"
 #include "support/launch_environment.h"
+#include "support/scoped_variable.h"
 #include "yom/directory.h"
 #include "yp/environment.h"
 #include "yp/lm_info.h"
@@ -26,28 +27,6 @@ namespace {
 
 constexpr auto kViewerTimeout = std::chrono::seconds(60);
 constexpr char kNoInstallation[] = "Couldn't find quarn home in the environment or the registry.";
-
-// Sets an environment variable for its lifetime.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::string& value)
-        : m_name(name), m_saved(yp::Environment::Get(name)) {
-        yp::Environment::Set(m_name, value);
-    }
-    ~ScopedVariable() {
-        if (m_saved.empty()) {
-            yp::Environment::Unset(m_name);
-        } else {
-            yp::Environment::Set(m_name, m_saved);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* m_name;
-    std::string m_saved;
-};
 
 // The lines one tracer wrote with type 3.
 std::vector<std::string> Failures(const yp::TraceCapture& capture) {
@@ -255,8 +234,8 @@ TEST_F(ViewerLaunch, AnAbsoluteExecutableNeedsNoInstallation) {
     ASSERT_FALSE(nowhere.empty());
     yp::ScopedTraceCapture capture("lmplugin/LmPluginUtil:3");
     {
-        const ScopedVariable installation("QUARN_INSTALLATION", nowhere + "/absent");
-        const ScopedVariable records("XDG_CONFIG_HOME", nowhere);
+        const support::ScopedVariable installation("QUARN_INSTALLATION", nowhere + "/absent");
+        const support::ScopedVariable records("XDG_CONFIG_HOME", nowhere);
         LmPluginUtil util;
         EXPECT_FALSE(util.StartViewer(false, false, "", "", Port(), "0000BEEF_4", yu::Symbol::EMPTY,
                                       yu::Symbol::EMPTY));
