@@ -217,6 +217,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 400},
                       LetGoCase{"without a child", {}, {"--sleep-ms", "0"}, 0, 0}));
 
+// What a process has removed at its end goes when it returns from main, a folder with what is
+// in it; what it forgot again stays.
+TEST_F(ProcessTest, PathsToRemoveAtTheEndGoWhenTheProcessEnds) {
+    const std::string folder = (fs::path(m_folder) / "folder").string();
+    fs::create_directories(fs::path(folder) / "inside");
+    std::ofstream(fs::path(folder) / "inside" / "file") << "left";
+    const std::string kept = (fs::path(m_folder) / "kept").string();
+    std::ofstream(kept) << "kept";
+    for (const auto& arguments : {std::vector<std::string>{"--remove-at-exit", folder},
+                                  std::vector<std::string>{"--remove-at-exit", kept, "--keep"}}) {
+        yp::Process process;
+        ASSERT_TRUE(process.Run(m_child, arguments, nullptr, true, false, true));
+        EXPECT_EQ(process.GetExitCode(), 0);
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(kept));
+}
+
 // A child given up without a time runs on, and is reaped once it ends.
 TEST_F(ProcessTest, AChildLetGoWithoutATimeRunsOnAndIsReapedAfterItEnds) {
     const std::string marker = (fs::path(m_folder) / "marker").string();
