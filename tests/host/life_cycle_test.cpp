@@ -87,8 +87,12 @@ const char kPublishedLate[] = R"(at start
 end
 )";
 
+// The viewer answers the command only once the host has answered its own two-way call, which
+// the host serves inside the command after the selection before it: the selection's callback
+// runs during the command.
 const char kStopOnSelection[] = R"(on control GetNumOfViewables
     call plugin SelectInstance "stop"
+    call plugin TavrinExiting
 end
 )";
 
