@@ -46,6 +46,18 @@ bool IsLastLine(const support::LogLine& line) {
            (line.kind == "error" && line.text.find("cannot connect") != std::string::npos);
 }
 
+// Waits until the path is gone.
+bool Disappears(const std::string& path, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (fs::exists(path)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // This process as the viewer's host, with the installation lookup pointed at the stand-in.
 class ViewerLaunch : public ::testing::Test {
   protected:
@@ -104,17 +116,21 @@ class ViewerLaunch : public ::testing::Test {
     }
 
     // The log's file is removed with the environment: let every viewer close it first.
+    // The utilities that started them are gone, and a viewer's folder goes only once it has
+    // ended, by itself or ended when its time was up.
     void WaitForViewersToEnd() const {
-        const int started = CountLines("start") - m_ended;
-        if (started > 0) {
-            EXPECT_TRUE(WaitForEnds(started)) << "a viewer still runs";
+        for (const support::LogLine& line : m_viewer.Log().Lines()) {
+            const auto temp = std::find(line.fields.begin(), line.fields.end(), "\"-temp\"");
+            if (line.kind == "start" && temp != line.fields.end() &&
+                temp + 1 != line.fields.end()) {
+                EXPECT_TRUE(Disappears(support::Unquote(*(temp + 1)), kViewerTimeout))
+                    << "a viewer still runs";
+            }
         }
     }
 
     support::LaunchEnvironment m_viewer;
     std::optional<support::HostExchange> m_host{std::in_place};
-    // Viewers that were ended, which write no last line.
-    int m_ended = 0;
 };
 
 TEST_F(ViewerLaunch, EveryArgumentReachesTheViewerAndItConnects) {
@@ -136,18 +152,6 @@ TEST_F(ViewerLaunch, EveryArgumentReachesTheViewerAndItConnects) {
     EXPECT_TRUE(fs::is_directory(temp)) << temp;
     EXPECT_EQ(fs::path(temp).filename().string().rfind("Orvek", 0), 0u) << temp;
     EXPECT_TRUE(KernelPublished(windowId)) << "the viewer was admitted to -port";
-}
-
-// Waits until the path is gone.
-bool Disappears(const std::string& path, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (fs::exists(path)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // A viewer that is let go has its time to end, and its temporary folder, with what the viewer
@@ -200,7 +204,6 @@ TEST_P(ViewerLetGo, EndsWithinItsTimeAndItsFolderGoesAfterIt) {
             << "the folder went once the viewer had ended";
     } else {
         EXPECT_EQ(CountLines("end") + CountLines("exit"), 0) << "the viewer was ended";
-        m_ended = 1;
         EXPECT_GE(std::chrono::steady_clock::now() - letGoAt,
                   std::chrono::milliseconds(letGo.withinMs));
     }
