@@ -4,23 +4,25 @@ import re
 from dataclasses import dataclass
 
 from . import cpp
-from .tables import read_table, split_list
+from .tables import manual_blocks, read_table
+from .words import parse_params
 
-# Callback parameter word: C type, the kind of value a relay passes for it.
+# Callback parameter spelling: (C type, C++ type of the library's caller, the report spellings
+# whose values it takes).
 WORDS = {
-    "bool": ("ctrlBool", "number"),
-    "short": ("short", "number"),
-    "int32": ("int", "number"),
-    "uint32": ("unsigned int", "number"),
-    "double": ("double", "number"),
-    "flag": ("int", "number"),
-    "text": ("const char*", "text"),
-    "text-or-null": ("const char*", "raw"),
-    "count": ("int", "count"),
-    "texts[]": ("const char**", "texts"),
-    "ints[]": ("int**", "ints"),
+    "bool": ("ctrlBool", "bool", {"bool"}),
+    "short": ("short", "short", {"short"}),
+    "int": ("int", "int", {"int", "long"}),
+    "unsigned": ("unsigned int", "unsigned int", {"unsigned"}),
+    "double": ("double", "double", {"double"}),
+    "text": ("const char*", "const char*", {"text"}),
+    "text?": ("const char*", "const char*", {"text"}),
+    "count": ("int", "int", set()),
+    "texts[]": ("const char**", "const char**", {"texts"}),
+    "ints[]": ("int**", "int**", {"ints"}),
 }
-RESULTS = {"bool", "true", "none"}
+# A setter's result and what it gives for NULL.
+RESULTS = {"bool false", "bool true", "none"}
 SETTER = re.compile(r"^ctrl([A-Za-z0-9]+)CB$")
 
 
@@ -28,9 +30,11 @@ SETTER = re.compile(r"^ctrl([A-Za-z0-9]+)CB$")
 class Callback:
     setter: str
     kind: str  # the setter's name without ctrl and CB
-    result: str
-    params: list  # parameter words
+    result: str  # "bool false", "bool true" or "none"
+    params: list
     place: str
+    line: int
+    meaning: str  # when the host's function is called, for the public header
 
     @property
     def type_name(self):
@@ -42,14 +46,11 @@ class Callback:
 
     def cpp_params(self):
         """The parameters as the library's callers take them (a flag as a C++ bool)."""
-        return [f"{_caller_type(word)} value{index}" for index, word in enumerate(self.params, 1)]
+        return [f"{WORDS[p.word][1]} {p.name}" for p in self.params]
 
     def c_params(self):
         """The parameters as the host's function takes them."""
-        return [f"{WORDS[word][0]} value{index}" for index, word in enumerate(self.params, 1)]
-
-    def value_kinds(self):
-        return [WORDS[word][1] for word in self.params]
+        return [f"{WORDS[p.word][0]} {p.name}" for p in self.params]
 
     @property
     def setter_result(self):
@@ -60,42 +61,48 @@ class Callback:
 class Callbacks:
     table: object
     callbacks: list
+    blocks: list  # the manual's blocks: [(line, [texts])]
 
     def find(self, setter):
         return next((callback for callback in self.callbacks if callback.setter == setter), None)
 
     def public_declarations(self):
-        """The callback types and the setters, as the public header declares them (C)."""
-        lines = ["/* The host's functions: the host cookie first, then the values of the report. */"]
+        """The manual's blocks, and for each kind its meaning, the type of the host's function
+        and its setter, as the public header declares them (C)."""
+        lines, waiting = [], list(self.blocks)
         for callback in self.callbacks:
+            while waiting and waiting[0][0] < callback.line:
+                lines += ["", *cpp.block_comment(waiting.pop(0)[1])]
+            lines += ["", *(cpp.comment(callback.meaning) if callback.meaning else [])]
             lines += cpp.wrap(f"typedef void(QUARNIF_CALL* {callback.type_name})",
                               ["void* cookie", *callback.c_params()], ";")
-        lines += ["", "/* Each setter stores the host's function for one report kind, for every "
-                  "control; NULL keeps the earlier one (and a setter with a result gives false). */"]
-        for callback in self.callbacks:
+            if callback.result == "bool true":
+                lines.append("/* True also for NULL, which keeps the earlier function. */")
             lines += cpp.wrap(f"QUARNIF_API {callback.setter_result} QUARNIF_CALL "
                               f"{callback.setter}", [f"{callback.type_name} callback"], ";")
+        for _, block in waiting:
+            lines += ["", *cpp.block_comment(block)]
         return lines
 
 
 def read_callbacks(path, shown):
-    table = read_table(path, shown, set(), 3)
+    table = read_table(path, shown, set(), (3, 4))
     callbacks = []
     for row in table.rows:
-        setter, result, params = row.columns
+        setter, result, params = row.columns[:3]
         match = SETTER.match(setter)
         if not match:
             table.fail(row.line, f"'{setter}' is not a setter name ctrl<Kind>CB")
-        if result not in RESULTS:
-            table.fail(row.line, f"a setter returns bool, true or none, not '{result}'")
-        words = split_list(params)
-        for word in words:
-            if word not in WORDS:
-                table.fail(row.line, f"'{word}' is not a callback parameter word")
+        if " ".join(result.split()) not in RESULTS:
+            table.fail(row.line, f"a setter gives 'bool false', 'bool true' (its result for "
+                       f"NULL) or 'none', not '{result}'")
         if any(callback.setter == setter for callback in callbacks):
             table.fail(row.line, f"{setter} stands twice")
-        callbacks.append(Callback(setter, match.group(1), result, words, table.place(row)))
-    return Callbacks(table, callbacks)
+        callbacks.append(Callback(setter, match.group(1), " ".join(result.split()),
+                                  parse_params(table, row, params, WORDS, "callback parameter"),
+                                  table.place(row), row.line,
+                                  row.columns[3] if len(row.columns) == 4 else ""))
+    return Callbacks(table, callbacks, manual_blocks(path))
 
 
 def slots_header(callbacks, public_header):
@@ -121,12 +128,13 @@ def slots_source(callbacks, header):
         lines += cpp.wrap(f"{callback.setter_result} QUARNIF_CALL {callback.setter}",
                           [f"{callback.type_name} callback"], " {")
         store = f"{callback.slot_name}.Store(callback)"
-        lines += {"bool": [f"    return {store};"], "true": [f"    {store};", "    return true;"],
+        lines += {"bool false": [f"    return {store};"],
+                  "bool true": [f"    {store};", "    return true;"],
                   "none": [f"    {store};"]}[callback.result]
         lines.append("}")
     lines += ["", "namespace host::callbacks {"]
     for callback in callbacks.callbacks:
-        names = ["cookie"] + [f"value{index}" for index in range(1, len(callback.params) + 1)]
+        names = ["cookie"] + [param.name for param in callback.params]
         lines += ["", f"// {callback.place}"]
         lines += cpp.wrap(f"void {callback.kind}", ["void* cookie", *callback.cpp_params()], " {")
         lines += cpp.wrap(f"{callback.slot_name}.Call", names, ";", cpp.INDENT)
@@ -162,24 +170,21 @@ def recording_header(callbacks, header):
 
 
 def _recorded_values(callback):
-    """The values as CallbackLine takes them: an array together with the count before it."""
+    """The values as CallbackLine takes them: an array together with its count, which also
+    stands on its own."""
     values = []
-    for index, word in enumerate(callback.params, 1):
-        if word == "texts[]":
-            values.append(f"TextList{{value{index - 1}, value{index}}}")
-        elif word == "ints[]":
-            values.append(f"NumberList{{value{index - 2}, value{index}}}")
-        elif word == "text-or-null":
-            values.append(f"RawText{{value{index}}}")
-        elif word == "bool":
-            values.append(f"value{index} != 0")
+    for param in callback.params:
+        if param.word == "texts[]":
+            values.append(f"TextList{{{param.count}, {param.name}}}")
+        elif param.word == "ints[]":
+            values.append(f"NumberList{{{param.count}, {param.name}}}")
+        elif param.word == "text?":
+            values.append(f"RawText{{{param.name}}}")
+        elif param.word == "bool":
+            values.append(f"{param.name} != 0")
         else:
-            values.append(f"value{index}")
+            values.append(param.name)
     return values
-
-
-def _caller_type(word):
-    return "bool" if word == "bool" else WORDS[word][0]
 
 
 def printing_header(callbacks, public_header):
@@ -214,24 +219,22 @@ def printing_source(callbacks, header):
 
 
 def _printed_values(callback):
+    """The print of each value; a count is printed with its array."""
     statements = []
-    for index, word in enumerate(callback.params, 1):
-        value = f"value{index}"
-        if word == "count" and callback.params[index:index + 1] == ["texts[]"]:
-            continue  # printed with its array
+    for param in callback.params:
+        if param.word == "count":
+            continue
         statements.append({
-            "bool": f"PrintFlag({value});",
-            "short": f"PrintNumber({value});",
-            "int32": f"PrintNumber({value});",
-            "flag": f"PrintNumber({value});",
-            "count": f"PrintNumber({value});",
-            "uint32": f"PrintUnsigned({value});",
-            "double": f"PrintReal({value});",
-            "text": f"PrintText({value});",
-            "text-or-null": f"PrintRawText({value});",
-            "texts[]": f"PrintTexts(value{index - 1}, {value});",
-            "ints[]": f"PrintNumbers(value{index - 2}, {value});",
-        }[word])
+            "bool": "PrintFlag({});",
+            "short": "PrintNumber({});",
+            "int": "PrintNumber({});",
+            "unsigned": "PrintUnsigned({});",
+            "double": "PrintReal({});",
+            "text": "PrintText({});",
+            "text?": "PrintRawText({});",
+            "texts[]": "PrintTexts({count}, {});",
+            "ints[]": "PrintNumbers({count}, {});",
+        }[param.word].format(param.name, count=param.count))
     return statements
 
 

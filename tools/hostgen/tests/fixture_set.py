@@ -18,11 +18,11 @@ FIXTURES = HERE / "fixtures"
 ROOT = FIXTURES / "root"
 
 TABLES = [
-    "session/include/session/viewer_reports.table",
-    "session/include/session/viewer_manager.table",
-    "session/include/session/pad_manager.table",
+    "session/include/session/viewer_reports.reports",
+    "session/include/session/viewer_manager.operations",
+    "session/include/session/pad_manager.operations",
     "session/servants/viewer_handler.events",
-    "host/api/callbacks.api",
+    "host/api/callbacks.slots",
     "host/api/ctrl.api",
     "host/api/pad.api",
     "host/facade/relays.forward",
@@ -33,7 +33,7 @@ TABLES = [
 def fixture_output(root=ROOT):
     """{relative output path: text} for the fixture tables below root."""
     descriptions = sorted((Path(root) / "interfaces").glob("*.iface"))
-    return generated_files([Path(root) / table for table in TABLES], descriptions, root)
+    return generated_files([Path(root) / table for table in TABLES], descriptions, root, "1.2.3")
 
 
 def formatted_output():
