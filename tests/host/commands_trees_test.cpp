@@ -1,6 +1,11 @@
 // Tree observers through the real road: registered with the web-API module under the host's
 // request id, reporting with it, and never left registered out of the host's reach.
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 
 #include "command_table.h"
@@ -52,18 +57,12 @@ std::vector<std::string> Unregistered(unsigned int id) {
             Report("TreeUpdateMarker", kCookie, "0 " + number)};
 }
 
-// The reports of an observer replaced under its id: the old one unregistered, the new one's
-// mapping. Both lists end inside the command and reach the host after it, each one report per
-// turn of the queue, so that they alternate.
-std::vector<std::string> Replaced(unsigned int id) {
-    const std::vector<std::string> unregistered = Unregistered(id);
-    const std::vector<std::string> mapping = Mapping(id);
-    std::vector<std::string> reports;
-    for (std::size_t i = 0; i < unregistered.size(); ++i) {
-        reports.push_back(unregistered[i]);
-        reports.push_back(mapping[i]);
-    }
-    return reports;
+// The reports whose kind begins with prefix, in their order.
+std::vector<std::string> OfKind(const std::vector<std::string>& reports, const char* prefix) {
+    std::vector<std::string> kept;
+    std::copy_if(reports.begin(), reports.end(), std::back_inserter(kept),
+                 [prefix](const std::string& report) { return report.rfind(prefix, 0) == 0; });
+    return kept;
 }
 
 TEST_F(CommandTest, TreeObserversReportWithTheirRequestIdsAndAreUnregisteredByThem) {
@@ -87,13 +86,16 @@ TEST_F(CommandTest, ARegistrationUnderAnIdInUseReplacesTheObserverRegisteredTher
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
     ExpectCommands(control, viewer.Log(),
+                   {{"the first", Register(5), {kRegister}, "", Mapping(5)}});
+    // Each observer reports in turns of its own, so the two lists may interleave; each keeps its
+    // order.
+    const CommandEffects replaced = Effects(control, viewer.Log(), Register(5));
+    EXPECT_THAT(replaced.viewerCalls, ::testing::ElementsAre(kUnregister, kRegister));
+    EXPECT_EQ(replaced.reports.size(), 6u);
+    EXPECT_EQ(OfKind(replaced.reports, "TreeUpdate"), Unregistered(5)) << "the first unregistered";
+    EXPECT_EQ(OfKind(replaced.reports, "TreeMapping"), Mapping(5)) << "the second's mapping";
+    ExpectCommands(control, viewer.Log(),
                    {
-                       {"the first", Register(5), {kRegister}, "", Mapping(5)},
-                       {"the second unregisters the first",
-                        Register(5),
-                        {kUnregister, kRegister},
-                        "",
-                        Replaced(5)},
                        {"the second is unregistered too: none is left registered",
                         Unregister(5),
                         {kUnregister},

@@ -1,8 +1,10 @@
 #include "scenario_player.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "call_log.h"
@@ -381,6 +383,13 @@ void ScenarioPlayer::Run(const EmptyReplyStep&, const CallContext& context) {
 
 void ScenarioPlayer::Run(const RefuseStep&, const CallContext& context) {
     m_refusals.insert(context.number);
+}
+
+void ScenarioPlayer::Run(const HangStep&, const CallContext&) {
+    m_log.Write(HangLine());
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+    }
 }
 
 void ScenarioPlayer::Run(const CrashStep&, const CallContext&) {
