@@ -21,6 +21,7 @@
 #include "yom/message_reader.h"
 #include "yom/message_writer.h"
 #include "yom/proxy_factory_map.h"
+#include "yom/windows_message_queue.h"
 #include "yu/smart_ptr.h"
 
 namespace {
@@ -288,6 +289,22 @@ int ExitWhileServing(const std::string& port) {
     return 0;
 }
 
+// Makes a queue while connected, shuts the exchange down, and only then runs the queue's loop
+// (on a Windows message loop for "windows"), which ends at once: its exchange has gone.
+int LoopAfterShutdown(const std::string& port, const std::string& queueKind) {
+    try {
+        yom::Exchange::ConnectToMain(port);
+    } catch (const yom::Error& error) {
+        std::fprintf(stderr, "test peer: %s\n", error.what());
+        return 3;
+    }
+    const yu::SmartPtr<yom::MessageQueue> queue(
+        queueKind == "windows" ? new yom::WindowsMessageQueue() : new yom::MessageQueue());
+    yom::Exchange::Shutdown();
+    queue->RunMessageLoop();
+    return 0;
+}
+
 std::string Argument(int argc, char** argv, const char* name) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], name) == 0) {
@@ -335,6 +352,10 @@ int main(int argc, char** argv) {
     }
     if (!Argument(argc, argv, "-exit-serving").empty()) {
         return ExitWhileServing(port);
+    }
+    const std::string loopAfterShutdown = Argument(argc, argv, "-loop-after-shutdown");
+    if (!loopAfterShutdown.empty()) {
+        return LoopAfterShutdown(port, loopAfterShutdown);
     }
     std::string probe = Argument(argc, argv, "-probe");
     std::thread prober;
