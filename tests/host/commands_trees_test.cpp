@@ -52,13 +52,15 @@ std::vector<std::string> Unregistered(unsigned int id) {
             Report("TreeUpdateMarker", kCookie, "0 " + number)};
 }
 
-// The reports of an observer replaced under its id: the old one unregistered, the new one's
-// mapping.
-std::vector<std::string> Replaced(unsigned int id) {
-    std::vector<std::string> reports = Unregistered(id);
-    const std::vector<std::string> mapping = Mapping(id);
-    reports.insert(reports.end(), mapping.begin(), mapping.end());
-    return reports;
+// The reports whose callback's name begins with kind.
+std::vector<std::string> OfKind(const std::vector<std::string>& reports, const std::string& kind) {
+    std::vector<std::string> ofKind;
+    for (const std::string& report : reports) {
+        if (report.compare(0, kind.size(), kind) == 0) {
+            ofKind.push_back(report);
+        }
+    }
+    return ofKind;
 }
 
 TEST_F(CommandTest, TreeObserversReportWithTheirRequestIdsAndAreUnregisteredByThem) {
@@ -82,19 +84,23 @@ TEST_F(CommandTest, ARegistrationUnderAnIdInUseReplacesTheObserverRegisteredTher
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
     ExpectCommands(control, viewer.Log(),
-                   {
-                       {"the first", Register(5), {kRegister}, "", Mapping(5)},
-                       {"the second unregisters the first",
-                        Register(5),
-                        {kUnregister, kRegister},
-                        "",
-                        Replaced(5)},
-                       {"the second is unregistered too: none is left registered",
-                        Unregister(5),
-                        {kUnregister},
-                        "",
-                        Unregistered(5)},
-                   });
+                   {{"the first", Register(5), {kRegister}, "", Mapping(5)}});
+
+    // The second unregisters the first. Each observer's reports come in their order, one per
+    // turn of the host's queue, so the two sequences may interleave.
+    const CommandEffects replaced = Effects(control, viewer.Log(), Register(5));
+    EXPECT_THAT(replaced.viewerCalls, ::testing::ElementsAre(kUnregister, kRegister));
+    EXPECT_THAT(OfKind(replaced.reports, "TreeUpdate"),
+                ::testing::ElementsAreArray(Unregistered(5)));
+    EXPECT_THAT(OfKind(replaced.reports, "TreeMapping"), ::testing::ElementsAreArray(Mapping(5)));
+    EXPECT_EQ(replaced.reports.size(), Unregistered(5).size() + Mapping(5).size());
+
+    ExpectCommands(control, viewer.Log(),
+                   {{"the second is unregistered too: none is left registered",
+                     Unregister(5),
+                     {kUnregister},
+                     "",
+                     Unregistered(5)}});
     Finish(control, viewer.Log());
 }
 
