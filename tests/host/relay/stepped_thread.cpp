@@ -1,6 +1,5 @@
 #include "stepped_thread.h"
 
-#include <memory>
 #include <stdexcept>
 
 namespace relay_test {
@@ -11,45 +10,32 @@ constexpr UINT kStepWork = WM_APP + 0x3F1;
 
 }  // namespace
 
-SteppedThread::SteppedThread() {
-    std::promise<DWORD> started;
-    std::future<DWORD> id = started.get_future();
-    m_thread = std::thread([this, &started] { Loop(started); });
-    m_id = id.get();
+SteppedThread::SteppedThread() : m_thread([this] { Serve(); }) {
+    m_id = m_started.get_future().get();
 }
 
-// Work without a function ends the loop.
+// Work without a function ends the thread.
 SteppedThread::~SteppedThread() {
     PostThreadMessageA(m_id, kStepWork, 0, 0);
     m_thread.join();
 }
 
-void SteppedThread::RunAndServe(std::function<void()> work) {
-    const HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    auto* posted = new std::function<void()>([&work, done] {
-        work();
-        SetEvent(done);
-    });
-    if (!PostThreadMessageA(m_id, kStepWork, 0, reinterpret_cast<LPARAM>(posted))) {
-        delete posted;
-        CloseHandle(done);
+void SteppedThread::Hand(std::unique_ptr<std::function<void()>> work) {
+    if (!PostThreadMessageA(m_id, kStepWork, 0, reinterpret_cast<LPARAM>(work.get()))) {
         throw std::runtime_error("PostThreadMessageA to the stepped thread failed");
     }
-    while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
-        MSG message;
-        PeekMessageA(&message, nullptr, kStepWork, kStepWork, PM_NOREMOVE);
-    }
-    CloseHandle(done);
+    work.release();
 }
 
-// Only the work message passes the filter, so no timer message is ever made; sent messages and
-// the replies of SendMessageCallbackA are handled before the work that follows them.
-void SteppedThread::Loop(std::promise<DWORD>& started) {
+// Only the work message passes the filter, so no timer message is ever made; GetMessageA
+// handles the sent messages and the replies of SendMessageCallbackA before it returns the work
+// posted after them.
+void SteppedThread::Serve() {
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-    started.set_value(GetCurrentThreadId());
+    m_started.set_value(GetCurrentThreadId());
     while (GetMessageA(&message, nullptr, kStepWork, kStepWork) > 0 && message.lParam != 0) {
-        std::unique_ptr<std::function<void()>> work(
+        const std::unique_ptr<std::function<void()>> work(
             reinterpret_cast<std::function<void()>*>(message.lParam));
         (*work)();
     }

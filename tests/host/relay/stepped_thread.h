@@ -20,24 +20,24 @@ class SteppedThread {
     SteppedThread(const SteppedThread&) = delete;
     SteppedThread& operator=(const SteppedThread&) = delete;
 
-    // Runs work on the thread and waits for its result, serving the messages other threads send
-    // to the calling thread meanwhile. Every reply that reached the thread before the call has
-    // been handled there when work starts.
+    // Runs work on the thread and waits for its result. Every message sent to the thread before
+    // the call, and every reply that reached it, has been handled there when work starts. Work
+    // must not send to the calling thread: it serves nothing while it waits.
     template <typename Work>
     auto Run(Work work) -> std::invoke_result_t<Work> {
-        using Result = std::invoke_result_t<Work>;
-        std::packaged_task<Result()> task(std::move(work));
-        std::future<Result> result = task.get_future();
-        RunAndServe([&task] { task(); });
+        std::packaged_task<std::invoke_result_t<Work>()> task(std::move(work));
+        auto result = task.get_future();
+        Hand(std::make_unique<std::function<void()>>([&task] { task(); }));
         return result.get();
     }
 
   private:
-    void RunAndServe(std::function<void()> work);
-    void Loop(std::promise<DWORD>& started);
+    void Hand(std::unique_ptr<std::function<void()>> work);
+    void Serve();
 
-    DWORD m_id = 0;
+    std::promise<DWORD> m_started;
     std::thread m_thread;
+    DWORD m_id = 0;
 };
 
 }  // namespace relay_test
