@@ -37,6 +37,10 @@ bool IsSet(const yu::Symbol& text) {
     return text.length() != 0;
 }
 
+// The longest URL that the shell's conversion to a path takes (INTERNET_MAX_URL_LENGTH). A
+// longer file URL could not give a path that fits the path buffer anyway: it is not converted.
+constexpr std::size_t kMaxFileUrlLength = 2083;
+
 // Window handles travel as signed 64-bit values, widened by sign extension.
 std::int64_t WindowValue(HWND window) {
     return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(window));
@@ -274,7 +278,7 @@ bool LmPluginManagerImpl::LoadContent() {
 }
 
 // The first set one of src, edurl and lmt; an environment reference stands for the variable's
-// value, and a file URL for its local path.
+// value, and a file URL for its local path when that fits the path buffer.
 yu::Symbol LmPluginManagerImpl::SourceToOpen() {
     const PluginParams& params = m_pluginParams;
     const yu::Symbol& chosen = IsSet(params.src)     ? params.src
@@ -284,7 +288,7 @@ yu::Symbol LmPluginManagerImpl::SourceToOpen() {
         return chosen;
     }
     std::string source = ExpandEnvironmentReference(chosen.str());
-    if (source.find("file:///") != std::string::npos) {
+    if (source.find("file:///") != std::string::npos && source.size() <= kMaxFileUrlLength) {
         char path[260] = {};
         DWORD length = sizeof path;
         if (PathCreateFromUrlA(source.c_str(), path, &length, 0) == S_OK) {

@@ -1,6 +1,17 @@
 #include "session/servants/callback_servants.h"
 
+#include <string>
+
 #include "session/plugin_actions.h"
+
+namespace {
+
+// A sequence of a request as a cut's trace names it.
+std::string RequestName(const char* sequence, std::uint32_t requestId) {
+    return std::string(sequence) + " of request " + std::to_string(requestId);
+}
+
+}  // namespace
 
 namespace lmkapp {
 
@@ -68,22 +79,27 @@ PropertyRequestImpl::PropertyRequestImpl() {
 }
 
 void PropertyRequestImpl::StartPropertyResult(std::int32_t requestId) {
-    Queue(Kind::Start, yu::Symbol::EMPTY, requestId);
+    if (m_results.KeepBegin(HasRoom())) {
+        Queue(Kind::Start, yu::Symbol::EMPTY, requestId);
+    }
 }
 
 void PropertyRequestImpl::PropertyResult(const yu::Symbol& value, std::int32_t requestId) {
-    Queue(Kind::Result, value, requestId);
+    if (m_results.KeepItem(HasRoom())) {
+        Queue(Kind::Result, value, requestId);
+    }
 }
 
 void PropertyRequestImpl::EndPropertyResult(std::int32_t requestId) {
-    m_queue.push_back({Kind::End, yu::Symbol::EMPTY, static_cast<std::uint32_t>(requestId)});
-    AddSingleShotTimeout(0);
+    const std::string name = RequestName("Property results", static_cast<std::uint32_t>(requestId));
+    if (m_results.KeepEnd(HasRoom(), name)) {
+        Queue(Kind::End, yu::Symbol::EMPTY, requestId);
+        AddSingleShotTimeout(0);
+    }
 }
 
 void PropertyRequestImpl::Queue(Kind kind, const yu::Symbol& value, std::int32_t requestId) {
-    if (m_queue.size() < kQueueLimit) {
-        m_queue.push_back({kind, value, static_cast<std::uint32_t>(requestId)});
-    }
+    m_queue.push_back({kind, value, static_cast<std::uint32_t>(requestId)});
 }
 
 void PropertyRequestImpl::HandleTimeoutEvent(std::int64_t) {
@@ -131,32 +147,35 @@ namespace webapi {
 
 void TreeObserverImpl::OnTreeMappingBegin() {
     const std::uint32_t id = m_requestId;
-    m_reports.Item([id](LmPluginActions& owner) { owner.OnTreeMappingBegin(id); });
+    m_reports.Begin(m_mapping, [id](LmPluginActions& owner) { owner.OnTreeMappingBegin(id); });
 }
 
 void TreeObserverImpl::OnTreeMapping(const yu::Symbol& text) {
     const std::uint32_t id = m_requestId;
-    m_reports.Item([id, text](LmPluginActions& owner) { owner.OnTreeMapping(text, id); });
+    m_reports.Item(m_mapping,
+                   [id, text](LmPluginActions& owner) { owner.OnTreeMapping(text, id); });
 }
 
 void TreeObserverImpl::OnTreeMappingEnd() {
     const std::uint32_t id = m_requestId;
-    m_reports.End([id](LmPluginActions& owner) { owner.OnTreeMappingEnd(id); });
+    m_reports.End(m_mapping, RequestName("Tree mapping", id),
+                  [id](LmPluginActions& owner) { owner.OnTreeMappingEnd(id); });
 }
 
 void TreeObserverImpl::OnTreeUpdateBegin() {
     const std::uint32_t id = m_requestId;
-    m_reports.Item([id](LmPluginActions& owner) { owner.OnTreeUpdateBegin(id); });
+    m_reports.Begin(m_update, [id](LmPluginActions& owner) { owner.OnTreeUpdateBegin(id); });
 }
 
 void TreeObserverImpl::OnTreeUpdate(const yu::Symbol& text) {
     const std::uint32_t id = m_requestId;
-    m_reports.Item([id, text](LmPluginActions& owner) { owner.OnTreeUpdate(text, id); });
+    m_reports.Item(m_update, [id, text](LmPluginActions& owner) { owner.OnTreeUpdate(text, id); });
 }
 
 void TreeObserverImpl::OnTreeUpdateEnd() {
     const std::uint32_t id = m_requestId;
-    m_reports.End([id](LmPluginActions& owner) { owner.OnTreeUpdateEnd(id); });
+    m_reports.End(m_update, RequestName("Tree update", id),
+                  [id](LmPluginActions& owner) { owner.OnTreeUpdateEnd(id); });
 }
 
 void TreeObserverImpl::HandleTimeoutEvent(std::int64_t) {
@@ -165,17 +184,19 @@ void TreeObserverImpl::HandleTimeoutEvent(std::int64_t) {
 
 void ViewablesRequestImpl::StartViewablesResult(std::int32_t requestId) {
     const auto id = static_cast<std::uint32_t>(requestId);
-    m_reports.Item([id](LmPluginActions& owner) { owner.OnStartViewables(id); });
+    m_reports.Begin(m_viewables, [id](LmPluginActions& owner) { owner.OnStartViewables(id); });
 }
 
 void ViewablesRequestImpl::ViewablesResult(const yu::Symbol& text, std::int32_t requestId) {
     const auto id = static_cast<std::uint32_t>(requestId);
-    m_reports.Item([id, text](LmPluginActions& owner) { owner.OnViewables(text, id); });
+    m_reports.Item(m_viewables,
+                   [id, text](LmPluginActions& owner) { owner.OnViewables(text, id); });
 }
 
 void ViewablesRequestImpl::EndViewablesResult(std::int32_t requestId) {
     const auto id = static_cast<std::uint32_t>(requestId);
-    m_reports.End([id](LmPluginActions& owner) { owner.OnEndViewables(id); });
+    m_reports.End(m_viewables, RequestName("Viewables", id),
+                  [id](LmPluginActions& owner) { owner.OnEndViewables(id); });
 }
 
 void ViewablesRequestImpl::HandleTimeoutEvent(std::int64_t) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "lmkapp/anno_set_table_entry.h"
@@ -14,6 +15,7 @@
 #include "lmkapp/view_state_source.h"
 #include "lmkapp/view_state_visitor.h"
 #include "remoting/servant.h"
+#include "session/servants/bounded_sequence.h"
 #include "session/servants/report_owner.h"
 #include "webapi/tree_observer.h"
 #include "webapi/viewables_request.h"
@@ -32,9 +34,10 @@ class DispatchedServant : public remoting::Servant<Interface> {
     }
 };
 
-// Reports of a sequence (begin, items, end) held until its end notice and then delivered one
+// Reports of sequences (begin, items, end) held until their end notice and then delivered one
 // per turn of the servant's queue, from zero-delay time-outs, so that no report reaches the host
-// inside the viewer's call. At most kLimit reports wait; later items are dropped, ends never.
+// inside the viewer's call. At most kLimit reports wait; what the bound keeps of each sequence,
+// and how a cut is traced, is BoundedSequence's.
 template <class Servant>
 class DeferredReports {
   public:
@@ -43,14 +46,22 @@ class DeferredReports {
 
     explicit DeferredReports(Servant& servant) : m_servant(servant) {}
 
-    void Item(Report report) {
-        if (m_reports.size() < kLimit) {
+    void Begin(BoundedSequence& sequence, Report report) {
+        if (sequence.KeepBegin(HasRoom())) {
             m_reports.push_back(std::move(report));
         }
     }
-    void End(Report report) {
-        m_reports.push_back(std::move(report));
-        m_servant.AddSingleShotTimeout(0);
+    void Item(BoundedSequence& sequence, Report report) {
+        if (sequence.KeepItem(HasRoom())) {
+            m_reports.push_back(std::move(report));
+        }
+    }
+    // name names the sequence in the trace of a cut.
+    void End(BoundedSequence& sequence, const std::string& name, Report report) {
+        if (sequence.KeepEnd(HasRoom(), name)) {
+            m_reports.push_back(std::move(report));
+            m_servant.AddSingleShotTimeout(0);
+        }
     }
     // The next report to the owner, then the next turn; nothing without an owner.
     void DeliverNext(const ReportOwner& owner) {
@@ -68,6 +79,8 @@ class DeferredReports {
     }
 
   private:
+    bool HasRoom() const { return m_reports.size() < kLimit; }
+
     Servant& m_servant;
     std::deque<Report> m_reports;
 };
@@ -138,7 +151,7 @@ using ViewStateVisitorImpl =
 class PropertyRequestImpl final
     : public session::DispatchedServant<PropertyRequest, PropertyRequestLocalImpl> {
   public:
-    // Results kept at the most before the end notice; later ones are dropped.
+    // Records waiting at the most; BoundedSequence says what the bound keeps of the results.
     static constexpr std::size_t kQueueLimit = 100000;
 
     PropertyRequestImpl();
@@ -160,10 +173,12 @@ class PropertyRequestImpl final
         std::uint32_t number;
     };
     void Queue(Kind kind, const yu::Symbol& value, std::int32_t requestId);
+    bool HasRoom() const { return m_queue.size() < kQueueLimit; }
     void Release();
 
     session::ReportOwner m_owner;
     std::deque<PropertyResultItem> m_queue;
+    session::BoundedSequence m_results;
     bool m_released = false;
 };
 
@@ -190,6 +205,8 @@ class TreeObserverImpl final
   private:
     session::ReportOwner m_owner;
     std::uint32_t m_requestId = 0;
+    session::BoundedSequence m_mapping;
+    session::BoundedSequence m_update;
     session::DeferredReports<TreeObserverImpl> m_reports{*this};
 };
 
@@ -206,6 +223,7 @@ class ViewablesRequestImpl final
 
   private:
     session::ReportOwner m_owner;
+    session::BoundedSequence m_viewables;
     session::DeferredReports<ViewablesRequestImpl> m_reports{*this};
 };
 

@@ -1,5 +1,7 @@
 #include "session/servants/observers.h"
 
+#include <string>
+
 #include "session/plugin_actions.h"
 #include "yom/message_reader.h"
 
@@ -38,27 +40,32 @@ char NoticeKind(yom::MessageReader& reader) {
 }
 
 // Delivers every entry of the list once, entries appended while it runs included (a host
-// callback that waits for the viewer lets new notices in), then empties the list and lets its
-// storage go, so that an observer that stays managed holds nothing of a long list. A turn of
-// the queue nested in such a wait delivers nothing: the running pass takes what it finds.
+// callback that waits for the viewer lets new notices in), taking each off the list before it
+// is delivered, then lets the list's storage go, so that an observer that stays managed holds
+// nothing of a long list. A turn of the queue nested in such a wait delivers nothing: the
+// running pass takes what it finds. The entries delivered.
 template <class Entry, class Deliver>
-void DeliverAll(std::vector<Entry>& entries, bool& delivering, Deliver deliver) {
+std::size_t DeliverAll(std::deque<Entry>& entries, bool& delivering, Deliver deliver) {
     if (delivering) {
-        return;
+        return 0;
     }
     struct Pass {
-        std::vector<Entry>& entries;
+        std::deque<Entry>& entries;
         bool& delivering;
         ~Pass() {
-            std::vector<Entry>().swap(entries);
+            std::deque<Entry>().swap(entries);
             delivering = false;
         }
     } pass{entries, delivering};
     delivering = true;
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        const Entry entry = entries[index];
+    std::size_t delivered = 0;
+    while (!entries.empty()) {
+        const Entry entry = std::move(entries.front());
+        entries.pop_front();
         deliver(entry);
+        ++delivered;
     }
+    return delivered;
 }
 
 }  // namespace
@@ -72,10 +79,11 @@ void OrientationObserver::HandleNotification(const yom::MessagePtr& message) {
     yom::MessageReader reader(message);
     const char kind = NoticeKind(reader);
     if (kind == kOrientationBegin) {
-        Append(Kind::Begin);
+        if (m_list.KeepBegin(HasRoom())) {
+            m_entries.push_back({Kind::Begin, yu::Symbol::EMPTY, yu::Symbol::EMPTY});
+        }
     } else if (kind == kOrientationEnd) {
-        // The list is bounded, but an end that closes kept notices is never dropped.
-        if (m_entries.size() < kEntryLimit || m_entries.back().kind != Kind::End) {
+        if (m_list.KeepEnd(HasRoom(), "Orientation list")) {
             m_entries.push_back({Kind::End, yu::Symbol::EMPTY, yu::Symbol::EMPTY});
             AddSingleShotTimeout(0);
         }
@@ -85,13 +93,10 @@ void OrientationObserver::HandleNotification(const yom::MessagePtr& message) {
         std::int32_t type = 0;
         const yu::Symbol typeText =
             reader.GetInt32Value(type) ? OrientationTypeText(type) : yu::Symbol::EMPTY;
-        Append(kind == kOrientationAdded ? Kind::Add : Kind::Remove, name, typeText);
-    }
-}
-
-void OrientationObserver::Append(Kind kind, const yu::Symbol& name, const yu::Symbol& type) {
-    if (m_entries.size() < kEntryLimit) {
-        m_entries.push_back({kind, name, type});
+        if (m_list.KeepItem(HasRoom())) {
+            m_entries.push_back(
+                {kind == kOrientationAdded ? Kind::Add : Kind::Remove, name, typeText});
+        }
     }
 }
 
@@ -130,7 +135,7 @@ void MarkerObserver::HandleNotification(const yom::MessagePtr& message) {
         return;
     }
     yom::MessageReader reader(message);
-    if (NoticeKind(reader) != kMarkerChanged || !m_marker || m_updates.size() >= kUpdateLimit) {
+    if (NoticeKind(reader) != kMarkerChanged || !m_marker) {
         return;
     }
     MarkerUpdate update{};
@@ -148,11 +153,21 @@ void MarkerObserver::HandleNotification(const yom::MessagePtr& message) {
     if (m_updates.empty() && !m_delivering) {
         AddSingleShotTimeout(0);
     }
-    m_updates.push_back(update);
+    if (m_updates.size() < kUpdateLimit) {
+        m_updates.push_back(update);
+    } else {
+        m_updates.back() = update;
+        ++m_dropped;
+    }
 }
 
 void MarkerObserver::HandleTimeoutEvent(std::int64_t) {
-    DeliverAll(m_updates, m_delivering, [this](const MarkerUpdate& update) { Deliver(update); });
+    const std::size_t delivered = DeliverAll(
+        m_updates, m_delivering, [this](const MarkerUpdate& update) { Deliver(update); });
+    if (delivered > 0 && m_dropped > 0) {
+        session::TraceCut("Changes of marker " + std::to_string(m_markerId), delivered, m_dropped);
+        m_dropped = 0;
+    }
 }
 
 void MarkerObserver::Deliver(const MarkerUpdate& update) const {

@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "lmkapp/bounding_markup.h"
+#include "session/servants/bounded_sequence.h"
 #include "session/servants/report_owner.h"
 #include "yom/observer.h"
 #include "yu/symbol.h"
@@ -19,7 +20,7 @@ namespace lmplugin {
 // (begin, additions and removals, end) in one pass from the next turn of the queue.
 class OrientationObserver final : public yom::Observer {
   public:
-    // Notices kept at the most before an end notice; later additions and removals are dropped.
+    // Notices waiting at the most; BoundedSequence says what the bound keeps of a list.
     static constexpr std::size_t kEntryLimit = 20000;
 
     explicit OrientationObserver(session::ReportOwner owner);
@@ -35,12 +36,12 @@ class OrientationObserver final : public yom::Observer {
         yu::Symbol type;
     };
 
-    void Append(Kind kind, const yu::Symbol& name = yu::Symbol::EMPTY,
-                const yu::Symbol& type = yu::Symbol::EMPTY);
+    bool HasRoom() const { return m_entries.size() < kEntryLimit; }
     void Deliver(const OrientationEntry& entry) const;
 
     session::ReportOwner m_owner;
-    std::vector<OrientationEntry> m_entries;
+    std::deque<OrientationEntry> m_entries;
+    session::BoundedSequence m_list;
     bool m_delivering = false;
 };
 
@@ -48,7 +49,9 @@ class OrientationObserver final : public yom::Observer {
 // geometry and reports the box's corners or the sphere's centre and radius under the marker id.
 class MarkerObserver final : public yom::Observer {
   public:
-    // Changes kept at the most until their time-out; later ones are dropped.
+    // Changes waiting at the most: beyond it the newest change takes the place of the last one
+    // waiting, so that the host always gets the marker's latest geometry; the changes so
+    // dropped are traced once per delivery.
     static constexpr std::size_t kUpdateLimit = 1000;
 
     MarkerObserver(session::ReportOwner owner, yu::SmartPtr<lmkapp::BoundingMarkup> marker,
@@ -73,7 +76,8 @@ class MarkerObserver final : public yom::Observer {
     session::ReportOwner m_owner;
     yu::SmartPtr<lmkapp::BoundingMarkup> m_marker;
     std::int32_t m_markerId;
-    std::vector<MarkerUpdate> m_updates;
+    std::deque<MarkerUpdate> m_updates;
+    std::size_t m_dropped = 0;
     bool m_delivering = false;
 };
 

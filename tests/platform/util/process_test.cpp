@@ -60,6 +60,7 @@ TEST_F(ProcessTest, TheChildReceivesEveryArgumentIntact) {
         "C:\\Program Files\\x\\",
         "tab\there",
         "&|;<>$(echo no shell)*",
+        "Größe ✓ 日本 😀",
         "-port",
         "",
     };

@@ -1,4 +1,4 @@
-// Records what it was started with, for the process tests.
+// Records what it was started with, for the process tests; it reads its arguments as UTF-8.
 //   yutil_test_child --sleep            sleeps for a minute
 //   yutil_test_child --sleep-ms <n>     sleeps for n milliseconds
 //   yutil_test_child --fd-open <n>      (Linux) exits with 0 when descriptor n is open, else 1
@@ -11,31 +11,35 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "yp/process.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
 #endif
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::string(argv[1]) == "--sleep") {
+    const std::vector<std::string> arguments = yp::ProgramArguments(argc, argv);
+    if (arguments.size() >= 1 && arguments[0] == "--sleep") {
         std::this_thread::sleep_for(std::chrono::seconds(60));
         return 0;
     }
-    if (argc >= 3 && std::string(argv[1]) == "--sleep-ms") {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+    if (arguments.size() >= 2 && arguments[0] == "--sleep-ms") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(arguments[1].c_str())));
         return 0;
     }
 #if !defined(_WIN32)
-    if (argc >= 3 && std::string(argv[1]) == "--fd-open") {
-        return ::fcntl(std::atoi(argv[2]), F_GETFD) >= 0 ? 0 : 1;
+    if (arguments.size() >= 2 && arguments[0] == "--fd-open") {
+        return ::fcntl(std::atoi(arguments[1].c_str()), F_GETFD) >= 0 ? 0 : 1;
     }
 #endif
-    if (argc < 2) {
+    if (arguments.empty()) {
         return 2;
     }
-    std::ofstream out(argv[1], std::ios::binary);
-    for (int i = 2; i < argc; ++i) {
-        out << argv[i] << '\0';
+    std::ofstream out(arguments[0], std::ios::binary);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        out << arguments[i] << '\0';
     }
     const char* probe = std::getenv("QUARN_CHILD_PROBE");
     out << "env=" << (probe ? probe : "(unset)") << '\0';

@@ -137,8 +137,8 @@ class ViewerLaunch : public ::testing::Test {
 
 TEST_F(ViewerLaunch, EveryArgumentReachesTheViewerAndItConnects) {
     const std::string windowId = "0000BEEF_1 \"quoted\" \\\"back\\slash\\";
-    const std::string hostType = "files host\\";
-    const std::string edition = "ed\tition \\\\";
+    const std::string hostType = "files host ✓ 日本\\";
+    const std::string edition = "ed\tition Größe 😀 \\\\";
     LmPluginUtil util;
     ASSERT_TRUE(util.StartViewer(false, false, hostType, edition, Port(), windowId,
                                  yu::Symbol::EMPTY, yu::Symbol::EMPTY));

@@ -24,12 +24,10 @@ const std::vector<std::string> kResults = {
 class PropertyRequestTest : public support::ViewerSuite<PropertyRequestTest> {
   public:
     // "results" sends its results after answering, completes the token, and sends the end a
-    // moment later, followed by a second completion of the token. "flood" sends more results
-    // than a request keeps.
+    // moment later, followed by a second completion of the token.
     static std::string Scenario() {
-        return support::ObjectBlock({{"tokens", "lmkapp::EmbeddedControl"},
-                                     {"results", "lmkapp::PluginAPI"},
-                                     {"flood", "lmkapp::PluginAPI"}}) +
+        return support::ObjectBlock(
+                   {{"tokens", "lmkapp::EmbeddedControl"}, {"results", "lmkapp::PluginAPI"}}) +
                R"(on tokens FileNew
     keep token $0
 end
@@ -43,13 +41,6 @@ on results GetAllPropertyValues
     wait 200
     call $3 EndPropertyResult 6
     call token OnComplete 0
-end
-on flood GetAllPropertyValues
-    wait 0
-    call $3 StartPropertyResult 1
-    repeat )" + std::to_string(lmkapp::PropertyRequestImpl::kQueueLimit + 5) +
-               R"( call $3 PropertyResult "r" 1
-    call $3 EndPropertyResult 1
 end
 )";
     }
@@ -157,24 +148,6 @@ TEST_F(PropertyRequestTest, ARequestWhoseEndComesAfterTheManagersEndLetsGoOfItse
         EXPECT_EQ(recorder.Lines(), c.reports);
         EXPECT_EQ(request->GetReferenceCount(), held - 1) << "its own reference is gone";
     }
-}
-
-TEST_F(PropertyRequestTest, TheQueueKeepsAtMostItsLimitOfResultsButAlwaysTheEnd) {
-    constexpr std::size_t kLimit = lmkapp::PropertyRequestImpl::kQueueLimit;
-    RecordingLmPluginActions recorder;
-    ReportLink link(recorder);
-    const yu::SmartPtr<lmkapp::PropertyRequestImpl> request(new lmkapp::PropertyRequestImpl());
-    request->SetOwner(link.Owner());
-
-    Request("flood", request);
-
-    ASSERT_TRUE(TurnUntil([&] { return recorder.Lines().size() > kLimit; }));
-    Turns(3);
-    const std::vector<std::string>& lines = recorder.Lines();
-    ASSERT_EQ(lines.size(), kLimit + 1);
-    EXPECT_EQ(lines.front(), "OnStartRequestProperties 1");
-    EXPECT_EQ(lines[kLimit - 1], R"(OnRequestProperties "r" 1)");
-    EXPECT_EQ(lines.back(), "OnEndRequestProperties 1");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ on structure Visit__IRlmkapp::PropertyGroupInfoVisitor
     repeat 10000 call visitor Visit__IRlmkapp::PropertyGroupInfo @group
     call $0 Visit null
     notify orientations Char 3 String "front" Int32 1
+    repeat 20001 notify orientations Char 2
     publish structure "S-{id}"
     wait 250
     exit 4
@@ -53,7 +54,7 @@ end
 
     const Rule* rule = FindRule(scenario, "structure", "Visit__IRlmkapp::PropertyGroupInfoVisitor");
     ASSERT_NE(rule, nullptr);
-    ASSERT_EQ(rule->steps.size(), 9u);
+    ASSERT_EQ(rule->steps.size(), 10u);
     EXPECT_EQ(std::get<KeepStep>(rule->steps[0]).argument, 0);
     EXPECT_EQ(std::get<ObserveStep>(rule->steps[1]).second, 2);
     const auto& walk = std::get<CallStep>(rule->steps[2]);
@@ -71,10 +72,16 @@ end
     ASSERT_EQ(notify.values.size(), 3u);
     EXPECT_EQ(notify.values[1].wireType, "String");
     EXPECT_EQ(notify.values[1].value.text, "front");
-    EXPECT_EQ(std::get<PublishStep>(rule->steps[5]).name, "S-{id}");
-    EXPECT_EQ(std::get<WaitStep>(rule->steps[6]).milliseconds, 250);
-    EXPECT_EQ(std::get<ExitStep>(rule->steps[7]).code, 4);
-    EXPECT_EQ(std::get<EmptyReplyStep>(rule->steps[8]).where, "s.txt:14");
+    EXPECT_EQ(notify.repeat, 1u);
+    const auto& notices = std::get<NotifyStep>(rule->steps[5]);
+    EXPECT_EQ(notices.repeat, 20001u);
+    EXPECT_EQ(notices.name, "orientations");
+    ASSERT_EQ(notices.values.size(), 1u);
+    EXPECT_EQ(notices.values[0].wireType, "Char");
+    EXPECT_EQ(std::get<PublishStep>(rule->steps[6]).name, "S-{id}");
+    EXPECT_EQ(std::get<WaitStep>(rule->steps[7]).milliseconds, 250);
+    EXPECT_EQ(std::get<ExitStep>(rule->steps[8]).code, 4);
+    EXPECT_EQ(std::get<EmptyReplyStep>(rule->steps[9]).where, "s.txt:15");
     ASSERT_EQ(scenario.start.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<CrashStep>(scenario.start[0]));
 }
@@ -188,6 +195,8 @@ TEST(ScenarioParserTest, NamesTheLineOfEveryFault) {
         {"on a X\n  keep k 0\nend", "t:2: not an argument reference: \"0\" (write $0, $1, ...)"},
         {"on a X\n  repeat 0 call k Y\nend",
          "t:2: expected a repeat count from 1 to 2147483647, not \"0\""},
+        {"on a X\n  repeat 2 keep k $0\nend",
+         "t:2: a repeat is of a call or a notify, not \"keep\""},
         {"on a X\n  wait -1\nend", "t:2: expected milliseconds from 0 to 2147483647, not \"-1\""},
         {"on a X\n  exit 256\nend", "t:2: expected an exit code from 0 to 255, not \"256\""},
         {"on a X\n  notify o Text \"a\"\nend",

@@ -438,6 +438,7 @@ on orientations RegisterObserver
     wait 0
     notify o Char 1
     notify o Char 3 String "Top" Int32 2
+    repeat 2 notify o Char 3 String "Mine" Int32 1
     notify o Char 2
 end
 )");
@@ -451,8 +452,9 @@ end
 
     EXPECT_TRUE(orientations->RegisterObserver(first, second));
     ASSERT_TRUE(ServeUntil(
-        m_host, [&] { return observer->notices.size() == 3; }, kTimeoutMs));
-    EXPECT_EQ(observer->notices, (std::vector<std::string>{"1  -1", "3 Top 2", "2  -1"}));
+        m_host, [&] { return observer->notices.size() == 5; }, kTimeoutMs));
+    EXPECT_EQ(observer->notices,
+              (std::vector<std::string>{"1  -1", "3 Top 2", "3 Mine 1", "3 Mine 1", "2  -1"}));
 }
 
 }  // namespace

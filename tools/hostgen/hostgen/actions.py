@@ -4,7 +4,7 @@ from dataclasses import dataclass
 
 from . import cpp
 from .tables import IDENTIFIER, read_table
-from .types import parse_params
+from .words import REPORT, parse_params
 
 
 @dataclass
@@ -43,8 +43,8 @@ def read_reports(path, shown):
         has_default = len(row.columns) == 4
         if has_default and row.columns[3] != "default":
             table.fail(row.line, f"the fourth column may only say 'default', not '{row.columns[3]}'")
-        reports.append(Report(int(slot), operation, parse_params(table, row, params), has_default,
-                              table.place(row)))
+        reports.append(Report(int(slot), operation, parse_params(table, row, params, REPORT),
+                              has_default, table.place(row)))
     return ReportInterface(table, name, reports)
 
 

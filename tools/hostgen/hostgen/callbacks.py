@@ -4,23 +4,25 @@ import re
 from dataclasses import dataclass
 
 from . import cpp
-from .tables import read_table, split_list
+from .tables import read_table
+from .words import parse_params
 
-# Callback parameter word: C type, the kind of value a relay passes for it.
+# Callback parameter spelling: (C type, C++ type of the library's caller, the report spellings
+# whose values it takes).
 WORDS = {
-    "bool": ("ctrlBool", "number"),
-    "short": ("short", "number"),
-    "int32": ("int", "number"),
-    "uint32": ("unsigned int", "number"),
-    "double": ("double", "number"),
-    "flag": ("int", "number"),
-    "text": ("const char*", "text"),
-    "text-or-null": ("const char*", "raw"),
-    "count": ("int", "count"),
-    "texts[]": ("const char**", "texts"),
-    "ints[]": ("int**", "ints"),
+    "bool": ("ctrlBool", "bool", {"bool"}),
+    "short": ("short", "short", {"short"}),
+    "int": ("int", "int", {"int", "long"}),
+    "unsigned": ("unsigned int", "unsigned int", {"unsigned"}),
+    "double": ("double", "double", {"double"}),
+    "text": ("const char*", "const char*", {"text"}),
+    "text?": ("const char*", "const char*", {"text"}),
+    "count": ("int", "int", set()),
+    "texts[]": ("const char**", "const char**", {"texts"}),
+    "ints[]": ("int**", "int**", {"ints"}),
 }
-RESULTS = {"bool", "true", "none"}
+# A setter's result and what it gives for NULL.
+RESULTS = {"bool false", "bool true", "none"}
 SETTER = re.compile(r"^ctrl([A-Za-z0-9]+)CB$")
 
 
@@ -28,8 +30,8 @@ SETTER = re.compile(r"^ctrl([A-Za-z0-9]+)CB$")
 class Callback:
     setter: str
     kind: str  # the setter's name without ctrl and CB
-    result: str
-    params: list  # parameter words
+    result: str  # "bool false", "bool true" or "none"
+    params: list
     place: str
 
     @property
@@ -42,14 +44,11 @@ class Callback:
 
     def cpp_params(self):
         """The parameters as the library's callers take them (a flag as a C++ bool)."""
-        return [f"{_caller_type(word)} value{index}" for index, word in enumerate(self.params, 1)]
+        return [f"{WORDS[p.word][1]} {p.name}" for p in self.params]
 
     def c_params(self):
         """The parameters as the host's function takes them."""
-        return [f"{WORDS[word][0]} value{index}" for index, word in enumerate(self.params, 1)]
-
-    def value_kinds(self):
-        return [WORDS[word][1] for word in self.params]
+        return [f"{WORDS[p.word][0]} {p.name}" for p in self.params]
 
     @property
     def setter_result(self):
@@ -86,15 +85,14 @@ def read_callbacks(path, shown):
         match = SETTER.match(setter)
         if not match:
             table.fail(row.line, f"'{setter}' is not a setter name ctrl<Kind>CB")
-        if result not in RESULTS:
-            table.fail(row.line, f"a setter returns bool, true or none, not '{result}'")
-        words = split_list(params)
-        for word in words:
-            if word not in WORDS:
-                table.fail(row.line, f"'{word}' is not a callback parameter word")
+        if " ".join(result.split()) not in RESULTS:
+            table.fail(row.line, f"a setter gives 'bool false', 'bool true' (its result for "
+                       f"NULL) or 'none', not '{result}'")
         if any(callback.setter == setter for callback in callbacks):
             table.fail(row.line, f"{setter} stands twice")
-        callbacks.append(Callback(setter, match.group(1), result, words, table.place(row)))
+        callbacks.append(Callback(setter, match.group(1), " ".join(result.split()),
+                                  parse_params(table, row, params, WORDS, "callback parameter"),
+                                  table.place(row)))
     return Callbacks(table, callbacks)
 
 
@@ -121,12 +119,13 @@ def slots_source(callbacks, header):
         lines += cpp.wrap(f"{callback.setter_result} QUARNIF_CALL {callback.setter}",
                           [f"{callback.type_name} callback"], " {")
         store = f"{callback.slot_name}.Store(callback)"
-        lines += {"bool": [f"    return {store};"], "true": [f"    {store};", "    return true;"],
+        lines += {"bool false": [f"    return {store};"],
+                  "bool true": [f"    {store};", "    return true;"],
                   "none": [f"    {store};"]}[callback.result]
         lines.append("}")
     lines += ["", "namespace host::callbacks {"]
     for callback in callbacks.callbacks:
-        names = ["cookie"] + [f"value{index}" for index in range(1, len(callback.params) + 1)]
+        names = ["cookie"] + [param.name for param in callback.params]
         lines += ["", f"// {callback.place}"]
         lines += cpp.wrap(f"void {callback.kind}", ["void* cookie", *callback.cpp_params()], " {")
         lines += cpp.wrap(f"{callback.slot_name}.Call", names, ";", cpp.INDENT)
@@ -162,24 +161,21 @@ def recording_header(callbacks, header):
 
 
 def _recorded_values(callback):
-    """The values as CallbackLine takes them: an array together with the count before it."""
+    """The values as CallbackLine takes them: an array together with its count, which also
+    stands on its own."""
     values = []
-    for index, word in enumerate(callback.params, 1):
-        if word == "texts[]":
-            values.append(f"TextList{{value{index - 1}, value{index}}}")
-        elif word == "ints[]":
-            values.append(f"NumberList{{value{index - 2}, value{index}}}")
-        elif word == "text-or-null":
-            values.append(f"RawText{{value{index}}}")
-        elif word == "bool":
-            values.append(f"value{index} != 0")
+    for param in callback.params:
+        if param.word == "texts[]":
+            values.append(f"TextList{{{param.count}, {param.name}}}")
+        elif param.word == "ints[]":
+            values.append(f"NumberList{{{param.count}, {param.name}}}")
+        elif param.word == "text?":
+            values.append(f"RawText{{{param.name}}}")
+        elif param.word == "bool":
+            values.append(f"{param.name} != 0")
         else:
-            values.append(f"value{index}")
+            values.append(param.name)
     return values
-
-
-def _caller_type(word):
-    return "bool" if word == "bool" else WORDS[word][0]
 
 
 def printing_header(callbacks, public_header):
@@ -214,24 +210,22 @@ def printing_source(callbacks, header):
 
 
 def _printed_values(callback):
+    """The print of each value; a count is printed with its array."""
     statements = []
-    for index, word in enumerate(callback.params, 1):
-        value = f"value{index}"
-        if word == "count" and callback.params[index:index + 1] == ["texts[]"]:
-            continue  # printed with its array
+    for param in callback.params:
+        if param.word == "count":
+            continue
         statements.append({
-            "bool": f"PrintFlag({value});",
-            "short": f"PrintNumber({value});",
-            "int32": f"PrintNumber({value});",
-            "flag": f"PrintNumber({value});",
-            "count": f"PrintNumber({value});",
-            "uint32": f"PrintUnsigned({value});",
-            "double": f"PrintReal({value});",
-            "text": f"PrintText({value});",
-            "text-or-null": f"PrintRawText({value});",
-            "texts[]": f"PrintTexts(value{index - 1}, {value});",
-            "ints[]": f"PrintNumbers(value{index - 2}, {value});",
-        }[word])
+            "bool": "PrintFlag({});",
+            "short": "PrintNumber({});",
+            "int": "PrintNumber({});",
+            "unsigned": "PrintUnsigned({});",
+            "double": "PrintReal({});",
+            "text": "PrintText({});",
+            "text?": "PrintRawText({});",
+            "texts[]": "PrintTexts({count}, {});",
+            "ints[]": "PrintNumbers({count}, {});",
+        }[param.word].format(param.name, count=param.count))
     return statements
 
 

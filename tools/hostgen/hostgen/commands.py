@@ -5,10 +5,10 @@ method's default."""
 from dataclasses import dataclass
 
 from . import cpp
-from .manager import EMPTY_FITS
+from .manager import EMPTY_FITS, OPERATION_PARAMS
 from .relays import check_hand_file
 from .tables import ClassTable, IDENTIFIER, read_table
-from .types import EMPTY_VALUES, WORDS, parse_params
+from .words import CPP, EMPTY_VALUES, parse_params
 
 # A default of the guard: a C++ expression of the result type.
 DEFAULTS = dict(EMPTY_VALUES, **{"-1.0": "-1.0"})
@@ -50,7 +50,7 @@ def read_commands(path, shown, managers, source_root):
         operation = operations[name]
         params = operation.params
         if len(row.columns) == 4:
-            params = parse_params(table, row, row.columns[3])
+            params = parse_params(table, row, row.columns[3], OPERATION_PARAMS)
         kind = body.partition(" ")[0]
         if kind == "hand":
             check_hand_file(table, row, source_root, body[len("hand "):].strip(), owner, name)
@@ -82,7 +82,7 @@ def _manager(table, managers):
 
 
 def _default(table, row, result_word, default):
-    result = WORDS[result_word][1]
+    result = CPP[result_word][1]
     if (result == "void") != (default == "-"):
         table.fail(row.line, "a method without a result has the default '-', one with a result "
                    "names its default")

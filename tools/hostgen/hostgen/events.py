@@ -8,7 +8,7 @@ from idlgen.cpp_text import header_path
 from . import cpp
 from .relays import check_hand_file
 from .tables import read_table
-from .types import WIRE_PARAMETER, WORDS, wire_name
+from .words import WIRE_PARAMETER, wire_name
 
 
 @dataclass
@@ -94,14 +94,14 @@ def _event(table, row, method, slot, body, reports, channel, source_root):
     if body == "none":
         return Event(method, slot, "none", place=place)
     if body.startswith("hand "):
-        check_hand_file(table, row, source_root, f"session/{body[len('hand '):].strip()}",
-                        channel.adapter, method.name)
+        check_hand_file(table, row, source_root, body[len("hand "):].strip(), channel.adapter,
+                        method.name)
         return Event(method, slot, "hand", place=place)
     report = reports.find(body)
     if report is None:
         table.fail(row.line, f"{body} is not a report of {reports.table.path.as_posix()}")
     wanted = [wire_name(p.type) for p in method.params]
-    if [WORDS[p.word][2] for p in report.params] != wanted:
+    if [p.wire for p in report.params] != wanted:
         table.fail(row.line, f"{method.selector} does not carry the parameters of {report.name}")
     return Event(method, slot, "report", report, place)
 

@@ -9,16 +9,17 @@ from pathlib import Path
 
 from . import cpp
 from .relays import check_hand_file
-from .tables import IDENTIFIER, read_table, split_list
+from .tables import read_table, split_list
+from .words import Param, parse_params
 
-# C parameter word: (C type, the facade words it can stand for, how the wrapper passes it on).
-# "{}" in the last column stands for the parameter's name, "{count}" for its count's name;
-# None: the word is not passed on (a count, an ignored value) or only a hand body takes it.
+# C parameter spelling: (C type, the facade spellings it can stand for, how the wrapper passes
+# it on). "{}" in the last column stands for the parameter's name, "{count}" for its count's
+# name; None: the word is not passed on (a count, an ignored value) or only a hand body takes it.
 PARAMS = {
     "handle": ("ctrlHandle", set(), None),
-    "text": ("const char*", {"text", "text-value"}, "capi::Text{{{}}}"),
-    "text-required": ("const char*", {"text", "text-value"}, "capi::RequiredText{{{}}}"),
-    "texts": ("const char**", {"texts"}, "capi::Texts{{{}, {count}}}"),
+    "text?": ("const char*", {"text", "copy text"}, "capi::Text{{{}}}"),
+    "text": ("const char*", {"text", "copy text"}, "capi::RequiredText{{{}}}"),
+    "texts[]": ("const char**", {"texts"}, "capi::Texts{{{}, {count}}}"),
     "count": ("int", set(), None),
     "bool": ("ctrlBool", {"bool"}, "capi::Flag{{{}}}"),
     "int": ("int", {"int"}, "{}"),
@@ -29,22 +30,22 @@ PARAMS = {
     "short": ("short", {"short"}, "{}"),
     "float": ("float", {"float"}, "{}"),
     "double": ("double", {"double"}, "{}"),
-    "double*": ("double*", {"double&"}, "capi::Out{{{}}}"),
-    "text*": ("char**", {"text&"}, "capi::OutText{{{}}}"),
-    "bool*": ("ctrlBool*", {"bool&"}, "capi::OutFlag{{{}}}"),
-    "short*": ("short*", {"int16&"}, "capi::OutValue<short>{{{}}}"),
-    "long*": ("long*", {"long&"}, "capi::OutValue<long>{{{}}}"),
-    "float*": ("float*", {"float&"}, "capi::OutValue<float>{{{}}}"),
-    "status": ("const short*", {"short&"}, "capi::Status{{{}}}"),
+    "out double": ("double*", {"out double"}, "capi::Out{{{}}}"),
+    "out on-true text": ("char**", {"out text"}, "capi::OutText{{{}}}"),
+    "out bool": ("ctrlBool*", {"out bool"}, "capi::OutFlag{{{}}}"),
+    "out short": ("short*", {"out short"}, "capi::OutValue<short>{{{}}}"),
+    "out on-true long": ("long*", {"out on-true long"}, "capi::OutValue<long>{{{}}}"),
+    "out float": ("float*", {"out float"}, "capi::OutValue<float>{{{}}}"),
+    "ref short": ("const short*", {"ref short"}, "capi::Status{{{}}}"),
     "window": ("void*", {"window"}, "capi::Window{{{}}}"),
     "ignored": ("int", set(), None),
     "pointer": ("void*", set(), None),
-    "owned-text": ("char*", set(), None),
+    "owned text?": ("char*", set(), None),
 }
 # Words that only a hand-written body takes.
-HAND_ONLY = {"pointer", "owned-text"}
+HAND_ONLY = {"pointer", "owned text?"}
 # Out-values that only a manager's group passes on (its templates write them).
-GROUP_ONLY = {"text*", "bool*", "short*", "long*", "float*"}
+GROUP_ONLY = {"out on-true text", "out bool", "out short", "out on-true long", "out float"}
 # The results of a manager's group.
 GROUP_RESULTS = {"bool", "none"}
 
@@ -56,18 +57,17 @@ RESULTS = {
     "long": ("long", {"long"}, re.compile(r"^-?\d+$")),
     "double": ("double", {"double"}, re.compile(r"^-?\d+\.\d+$")),
     "text": ("char*", {"text"}, re.compile(r"^null$")),
-    "text-or-null": ("char*", {"text"}, re.compile(r"^null$")),
+    "text?": ("char*", {"text"}, re.compile(r"^null$")),
     "handle": ("ctrlHandle", set(), None),
 }
 
-# A fixed value written in a call: the facade words it can fill, as C++.
+# A fixed value written in a call: the facade spellings it can fill, as C++.
 LITERALS = [
     (re.compile(r"^(true|false)$"), {"bool"}),
-    (re.compile(r"^-?\d+$"), {"int", "long", "short&"}),
+    (re.compile(r"^-?\d+$"), {"int", "long", "ref short"}),
 ]
 
 FUNCTION = re.compile(r"^ctrl[A-Z][A-Za-z0-9]*$")
-TEXTS = re.compile(r"^texts\[([A-Za-z_][A-Za-z0-9_]*)\]$")
 CALL = re.compile(r"^([A-Za-z_][A-Za-z0-9_]*)(?:\((.*)\))?(?:\s*->\s*(true|false))?$")
 
 # What the run writes besides each table's wrappers: the public header and the DLL's exports.
@@ -76,12 +76,8 @@ LIBRARY = "libquarnif"
 DEFINITION_FILE = f"host/dll/{LIBRARY}.def"
 
 
-@dataclass
-class Param:
-    word: str
-    name: str
-    count: str = ""  # an array's count parameter
-    named: bool = True  # named by the row; else the facade's name for it, when there is one
+class CParam(Param):
+    """A parameter of a flat function."""
 
     @property
     def c_type(self):
@@ -241,30 +237,12 @@ def _result(table, row, text, hand):
 
 
 def _params(table, row, text):
-    params = []
-    for index, item in enumerate(split_list(text), start=1):
-        word, _, name = item.partition(" ")
-        count = ""
-        array = TEXTS.match(word)
-        if array:
-            word, count = "texts", array.group(1)
-        if word not in PARAMS:
-            table.fail(row.line, f"'{word}' is not a C parameter word")
-        named = bool(name.strip()) or word == "handle"
-        name = name.strip() or {"handle": "handle", "ignored": "unused"}.get(word, f"value{index}")
-        if not IDENTIFIER.match(name):
-            table.fail(row.line, f"'{name}' is not a parameter name")
-        params.append(Param(word, name, count, named))
-    if len({param.name for param in params}) != len(params):
-        table.fail(row.line, "two parameters share a name")
-    counts = {param.name for param in params if param.word == "count"}
-    for param in params:
-        if param.word == "texts" and param.count not in counts:
-            table.fail(row.line, f"'{param.count}' is not a count parameter of the row")
-    used = {param.count for param in params}
-    for name in sorted(counts - used):
-        table.fail(row.line, f"the count '{name}' belongs to no array")
-    return params
+    return parse_params(table, row, text, PARAMS, "C parameter", CParam, _default_name)
+
+
+def _default_name(spelling, index):
+    """The name of an unnamed parameter until it takes the facade's (_name_after)."""
+    return {"handle": "handle", "ignored": "unused"}.get(spelling, f"value{index}")
 
 
 def _call(table, row, function, call, methods, source_root):
@@ -347,7 +325,7 @@ def _check_forward(table, row, function, values, signature):
         table.fail(row.line, f"{function.method} gives a {result_word}, not a "
                    f"{function.result}")
     for index, value in enumerate(values):
-        if isinstance(value, str) and params[index].word == "short&":
+        if isinstance(value, str) and params[index].word == "ref short":
             values[index] = f"short{{{value}}}"
 
 
@@ -362,7 +340,7 @@ def _name_after(function, values, params):
 
 
 def _check_each(table, row, function, signature):
-    arrays = [p for p in function.params if p.word == "texts"]
+    arrays = [p for p in function.params if p.word == "texts[]"]
     counts = [p for p in function.params if p.word == "count"]
     if len(counts) != 1 or len(arrays) + 2 != len(function.params):
         table.fail(row.line, "'each Method' takes the handle, one count and its arrays")
@@ -414,7 +392,7 @@ def _template(function, group):
         return f"{prefix}Call"
     if function.result == "text":
         return f"{returned}capi::ForwardText"
-    if function.result == "text-or-null":
+    if function.result == "text?":
         return f"{returned}capi::ForwardTextOrNull"
     return f"{returned}{prefix}Forward<{function.c_result}>"
 
@@ -472,7 +450,7 @@ def _comment(function):
     text = f"For a null or unknown handle: {null}"
     if function.fixed:
         text = f"Always {null}" if function.fixed == null else f"{text}; otherwise {function.fixed}"
-    if function.result == "text-or-null":
+    if function.result == "text?":
         text += ", and NULL for an empty text"
     if function.body == "alias":
         text = f"A second name of {function.alias}"

@@ -1,11 +1,10 @@
 """Reads the host tables and the interface descriptions and writes every file generated from them.
 
-Generated files are named after their table: `<folder>/include/<path>/<name>.table` gives
-`include/<path>/<name>.h`; a table elsewhere, `<path>/<name>.<ext>`, gives `include/<path>/...`
-and `src/<path>/...`.
+Generated files are named after their table: a report or operations table
+`<folder>/include/<path>/<name>.<ext>` gives `include/<path>/<name>.h`; any other table
+`<path>/<name>.<ext>` gives `include/<path>/...` and `src/<path>/...`.
 """
 
-import re
 from pathlib import Path, PurePosixPath
 
 from idlgen.formatting import format_cpp
@@ -92,25 +91,17 @@ def generated_files(table_paths, description_paths, source_root):
     return files
 
 
-KINDS = {".forward": "relays", ".commands": "commands", ".events": "events"}
+# The suffix of each kind of table.
+KINDS = {".reports": "reports", ".operations": "manager", ".slots": "callbacks",
+         ".api": "functions", ".forward": "relays", ".commands": "commands", ".events": "events"}
 
 
 def _classify(table_paths, shown):
-    by_kind = {"reports": [], "callbacks": [], "relays": [], "manager": [], "commands": [],
-               "functions": [], "events": []}
+    by_kind = {kind: [] for kind in KINDS.values()}
     for path in table_paths:
-        suffix = Path(path).suffix
-        if suffix == ".table":
-            text = Path(path).read_text(encoding="utf-8")
-            kind = "manager" if "\nimplementation " in text else "reports"
-        elif suffix == ".api":
-            text = Path(path).read_text(encoding="utf-8")
-            kind = "functions" if re.search(r"^class ", text, re.MULTILINE) else "callbacks"
-        elif suffix in KINDS:
-            kind = KINDS[suffix]
-        else:
-            raise SystemExit(f"{shown[path]}: a host table ends in .table, .api, .forward, "
-                             ".commands or .events")
+        kind = KINDS.get(Path(path).suffix)
+        if kind is None:
+            raise SystemExit(f"{shown[path]}: a host table ends in {', '.join(KINDS)}")
         by_kind[kind].append(path)
     if len(by_kind["reports"]) > 1 or len(by_kind["callbacks"]) > 1:
         raise SystemExit("hostgen: one report table and one callback table at the most")
@@ -131,7 +122,8 @@ def _model(description_paths):
 def _include_folder(shown):
     parts = shown.parts
     if "include" not in parts[:-1]:
-        raise SystemExit(f"{shown}: a .table file stands below an include folder")
+        raise SystemExit(f"{shown}: a report or operations table stands below an include "
+                         "folder")
     return PurePosixPath(*parts[parts.index("include") + 1:-1]).as_posix()
 
 

@@ -8,8 +8,10 @@ from idlgen.cpp_text import header_path
 from . import cpp
 from .relays import check_hand_file
 from .tables import IDENTIFIER, read_table
-from .types import (EMPTY_VALUES, INTEGER_OUT, WIRE_PARAMETER, WORDS, parse_params, result_type,
-                    wire_name)
+from .words import CPP, EMPTY_VALUES, WIRE_PARAMETER, parse_params, result_type, wire_name
+
+# The spellings of an operation's parameters.
+OPERATION_PARAMS = {spelling for spelling, (cpp, *_) in CPP.items() if cpp is not None}
 
 # The fixed values a forward may pass before the row's parameters, and their wire type.
 FIXED_VALUES = {"true": "Boolean", "false": "Boolean"}
@@ -21,7 +23,7 @@ EMPTY_FITS = {
     "-1": {"short", "int", "long"},
     "0.0": {"double"},
     "empty": {"text", "texts"},
-    "null": {"window", "embedded&"},
+    "null": {"window", "embedded"},
 }
 
 
@@ -44,7 +46,7 @@ class Operation:
     result: str  # C++ result type
     params: list
     empty: str  # C++ expression of the empty value, "" for none
-    body: str  # "hand", "forward" or "pending"
+    body: str  # "hand" or "forward"
     place: str
     target: str = ""
     method: str = ""
@@ -52,9 +54,10 @@ class Operation:
     arguments: list = None  # forward: the C++ expressions passed on
 
     @property
-    def integer_outs(self):
-        """The integer out-values, which a forward reads into locals first."""
-        return [param for param in self.params if param.word == INTEGER_OUT]
+    def on_true_outs(self):
+        """The out-values written only on a true result, which a forward reads into locals
+        first."""
+        return [param for param in self.params if param.on_true]
 
     def declaration(self, named=True):
         return cpp.wrap(f"{self.result} {self.name}", [p.declaration(named) for p in self.params],
@@ -86,7 +89,7 @@ def read_manager(path, shown, model, source_root):
         if any(operation.name == name for operation in manager.operations):
             table.fail(row.line, f"{name} stands twice")
         operation = Operation(name, result, result_type(table, row, result),
-                              parse_params(table, row, params),
+                              parse_params(table, row, params, OPERATION_PARAMS),
                               _empty(table, row, result, empty),
                               "", table.place(row))
         _body(table, row, operation, body, model, manager, source_root)
@@ -110,7 +113,7 @@ def _targets(table, model):
 
 def _empty(table, row, result_word, empty):
     """The empty value as a C++ expression of the result type."""
-    result = WORDS[result_word][1]
+    result = CPP[result_word][1]
     if (result == "void") != (empty == "-"):
         table.fail(row.line, "an operation without a result has the empty value '-', "
                    "one with a result names its value")
@@ -127,8 +130,8 @@ def _body(table, row, operation, body, model, manager, source_root):
     kind, _, rest = body.partition(" ")
     operation.body = kind
     if kind == "hand":
-        check_hand_file(table, row, source_root, f"session/{rest.strip()}",
-                        manager.implementation, operation.name)
+        check_hand_file(table, row, source_root, rest.strip(), manager.implementation,
+                        operation.name)
     elif kind == "forward":
         words = rest.split()
         if len(words) < 2 or words[0] not in manager.targets:
@@ -140,15 +143,15 @@ def _body(table, row, operation, body, model, manager, source_root):
         for value in operation.fixed:
             if value not in FIXED_VALUES:
                 table.fail(row.line, f"'{value}' is not a fixed value ({', '.join(FIXED_VALUES)})")
-        if operation.integer_outs and operation.result_word != "bool":
-            table.fail(row.line, f"a forward with a {INTEGER_OUT} out-value has a bool result, "
-                       "which says whether the value is written")
+        if operation.on_true_outs and operation.result_word != "bool":
+            table.fail(row.line, "a forward with an on-true out-value has a bool result, which "
+                       "says whether the value is written")
         interface = model[manager.targets[words[0]].interface]
         method = _check_forward(table, row, operation, interface)
         operation.arguments = _arguments(operation, method, interface)
-    elif body != "pending":
-        table.fail(row.line, f"the body is 'hand <file>', 'forward <target> <Method>' or "
-                   f"'pending', not '{body}'")
+    else:
+        table.fail(row.line, f"the body is 'hand <file>' or 'forward <target> <Method>', not "
+                   f"'{body}'")
 
 
 def _check_forward(table, row, operation, interface):
@@ -158,7 +161,7 @@ def _check_forward(table, row, operation, interface):
         table.fail(row.line, f"{interface_name} has no method {operation.method}")
     wanted = [(False, FIXED_VALUES[value]) for value in operation.fixed] + \
         [(p.out, p.wire) for p in operation.params]
-    result = WORDS[operation.result_word][2]
+    result = CPP[operation.result_word][2]
     if result is None and operation.result_word != "none":
         table.fail(row.line, f"a result '{operation.result_word}' cannot come from a remote call")
     for method in candidates:
@@ -172,14 +175,14 @@ def _check_forward(table, row, operation, interface):
 
 
 def _arguments(operation, method, interface):
-    """The fixed values, then the row's parameters as passed on: an integer out-value as its
+    """The fixed values, then the row's parameters as passed on: an on-true out-value as its
     local; for an overloaded method each in-value cast to the chosen overload's own type where
     the row's differs, so that C++ calls the overload the check chose."""
     overloaded = sum(m.name == method.name for m in interface.all_methods()) > 1
     arguments = list(operation.fixed)
     for param, wire in zip(operation.params, method.params[len(operation.fixed):]):
         exact = WIRE_PARAMETER[wire_name(wire.type)]
-        if param.word == INTEGER_OUT:
+        if param.on_true:
             arguments.append(_local(param))
         elif overloaded and not param.out and _bare(param.cpp) != _bare(exact):
             arguments.append(f"static_cast<{_bare(exact)}>({param.name})")
@@ -215,7 +218,7 @@ def interface_header(manager):
 DECLARED_TYPES = {
     "actions": ["class LmPluginActions;"],
     "params": ["struct PluginParams;"],
-    "embedded&": ["namespace lmkapp {", "class EmbeddedControl;", "}  // namespace lmkapp"],
+    "embedded": ["namespace lmkapp {", "class EmbeddedControl;", "}  // namespace lmkapp"],
 }
 
 
@@ -245,9 +248,6 @@ def forwards_source(manager):
         if operation.body == "forward":
             target = manager.targets[operation.target]
             lines += ["", f"// {operation.place}", *_forward(operation, class_name, target)]
-        elif operation.body == "pending":
-            lines += ["", f"// {operation.place}: not built yet, answers its empty value",
-                      *_pending(operation, class_name)]
     return cpp.text(lines + ["", f"}}  // namespace {namespace}"])
 
 
@@ -261,8 +261,8 @@ def _forward(operation, class_name, target):
     lines = _head(operation, class_name, True)
     reference = "" if target.is_lookup else "&"
     lines.append(f"{cpp.INDENT}const auto{reference} target = {target.expression};")
-    if operation.integer_outs:
-        lines += _forward_integer_outs(operation, names)
+    if operation.on_true_outs:
+        lines += _forward_on_true_outs(operation, names, target)
     elif operation.result == "void":
         lines += [f"{cpp.INDENT}if (target) {{",
                   *cpp.wrap(f"target->{operation.method}", names, ";", cpp.INDENT * 2),
@@ -273,29 +273,25 @@ def _forward(operation, class_name, target):
     return lines + ["}"]
 
 
-def _forward_integer_outs(operation, names):
-    """Integer out-values are read into locals and reach the caller only on a true result."""
-    lines = [f"{cpp.INDENT}std::int32_t {_local(param)} = 0;" for param in operation.integer_outs]
+def _forward_on_true_outs(operation, names, target):
+    """On-true out-values are read into locals of their wire type and reach the caller only on
+    a true result."""
+    lines = [f"{cpp.INDENT}{_bare(WIRE_PARAMETER[param.wire])} {_local(param)}"
+             f"{'' if param.wire == 'String' else ' = 0'};" for param in operation.on_true_outs]
     lines += cpp.wrap(f"if (!target || !target->{operation.method}", names, ") {", cpp.INDENT)
     lines += [f"{cpp.INDENT * 2}return false;", f"{cpp.INDENT}}}"]
-    lines += [f"{cpp.INDENT}{param.name} = {_local(param)};" for param in operation.integer_outs]
+    lines += [f"{cpp.INDENT}{param.name} = {_local(param)};" for param in operation.on_true_outs]
     return lines + [f"{cpp.INDENT}return true;"]
-
-
-def _pending(operation, class_name):
-    lines = _head(operation, class_name, False)
-    if operation.empty:
-        lines.append(f"{cpp.INDENT}return {operation.empty};")
-    return lines + ["}"]
 
 
 # The member of the recording manager's answers that gives each result word.
 ANSWERS = {"bool": "m_answers.flag", "double": "m_answers.real", "text": "m_answers.text",
-           "texts": "m_answers.texts", "embedded&": "m_answers.embedded", "window": "nullptr"}
+           "texts": "m_answers.texts", "embedded": "m_answers.embedded", "window": "nullptr"}
 # The member that each out-value word takes from the answers.
-OUT_ANSWERS = {"text&": "m_answers.text", "bool&": "m_answers.flag",
-               "int16&": "static_cast<short>(m_answers.number)", "long&": "m_answers.number",
-               "float&": "static_cast<float>(m_answers.real)", "double&": "m_answers.real"}
+OUT_ANSWERS = {"out text": "m_answers.text", "out bool": "m_answers.flag",
+               "out short": "static_cast<short>(m_answers.number)",
+               "out on-true long": "m_answers.number",
+               "out float": "static_cast<float>(m_answers.real)", "out double": "m_answers.real"}
 
 
 def recording_header(manager, header):
@@ -346,5 +342,5 @@ def recording_header(manager, header):
 
 def _complete_types(manager):
     """The header of the embedded control when an operation gives a handle of it."""
-    embedded = any(operation.result_word == "embedded&" for operation in manager.operations)
+    embedded = any(operation.result_word == "embedded" for operation in manager.operations)
     return [header_path("lmkapp::EmbeddedControl")] if embedded else []

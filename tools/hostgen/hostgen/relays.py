@@ -7,13 +7,8 @@ from pathlib import Path
 
 from . import cpp
 from .actions import signature
+from .callbacks import WORDS as CALLBACK_WORDS
 from .tables import ClassTable, parse_call, read_table
-
-# The report parameter words a plain value may come from, per callback word.
-NUMBER_SOURCES = {
-    "bool": {"bool"}, "short": {"short"}, "int32": {"int", "long"}, "flag": {"int", "long"},
-    "uint32": {"unsigned"}, "double": {"double"},
-}
 
 
 @dataclass
@@ -33,22 +28,23 @@ class Relays(ClassTable):
 
 
 def read_relays(path, shown, reports, callbacks, source_root):
-    table = read_table(path, shown, {"class", "header"}, 3)
+    """Rows `report | body`, one per report of the report table, in any order."""
+    table = read_table(path, shown, {"class", "header"}, 2)
     owner = table.qualified("class")
-    relays = []
-    for index, row in enumerate(table.rows):
-        slot, name, body = row.columns
-        if index == len(reports.reports):
-            table.fail(row.line, f"a row beyond the {len(reports.reports)} reports of "
-                       f"{reports.table.path.as_posix()}")
-        report = reports.reports[index]
-        if slot != str(report.slot) or name != report.name:
-            table.fail(row.line, f"slot {report.slot} is {report.name}, not {slot} {name}")
-        relays.append(_relay(table, row, report, body, callbacks, owner, source_root))
-    if len(relays) < len(reports.reports):
-        missing = reports.reports[len(relays)]
-        table.fail(0, f"no row for slot {missing.slot} {missing.name}")
-    return Relays(table, owner, table.header("header"), relays)
+    by_report = {}
+    for row in table.rows:
+        name, body = row.columns
+        report = reports.find(name)
+        if report is None:
+            table.fail(row.line, f"{name} is not a report of {reports.table.path.as_posix()}")
+        if name in by_report:
+            table.fail(row.line, f"{name} stands twice")
+        by_report[name] = _relay(table, row, report, body, callbacks, owner, source_root)
+    for report in reports.reports:
+        if report.name not in by_report:
+            table.fail(0, f"no row for the report {report.name}")
+    return Relays(table, owner, table.header("header"),
+                  [by_report[report.name] for report in reports.reports])
 
 
 def _relay(table, row, report, body, callbacks, owner, source_root):
@@ -61,68 +57,67 @@ def _relay(table, row, report, body, callbacks, owner, source_root):
         hand_file = body[len("hand "):].strip()
         check_hand_file(table, row, source_root, hand_file, owner, report.name)
         return Relay(report, "hand", hand_file=hand_file, place=place)
-    setter, values = parse_call(table, row, body)
+    if "(" in body:
+        setter, values = parse_call(table, row, body)
+    else:
+        setter, values = body, [param.name for param in report.params]
     callback = callbacks.find(setter)
     if callback is None:
-        table.fail(row.line, f"{setter} is not a callback of {callbacks.table.path.as_posix()}")
+        table.fail(row.line, f"'{setter}' is not a callback of {callbacks.table.path.as_posix()}")
     expressions, arrays = _values(table, row, report, callback, values)
     return Relay(report, "call", callback, expressions, arrays, place=place)
 
 
 def _values(table, row, report, callback, values):
-    """The C++ expressions for the callback's values, checked against its parameters."""
-    expressions, arrays = [], []
-    wanted = list(callback.params)
-    for value in values:
-        words = value.split()
-        if not words:
-            table.fail(row.line, f"an empty value in the call of {callback.setter}")
-        if not wanted:
-            table.fail(row.line, f"more values than {callback.setter} takes")
-        if words[0] == "list":
-            expressions += _list(table, row, report, words, wanted, arrays)
-            continue
-        word = wanted.pop(0)
+    """The C++ expressions of the callback's values, checked against its parameters: each value
+    a parameter of the report, or a number, fills the next parameter that is not a count; a list
+    fills its count too."""
+    filled = [param for param in callback.params if param.word != "count"]
+    if any(not value for value in values):
+        table.fail(row.line, f"an empty value in the call of {callback.setter}")
+    if len(values) != len(filled):
+        table.fail(row.line, f"{callback.setter} takes {len(filled)} values, not {len(values)}")
+    by_name = {param.name: param for param in report.params}
+    lists = {}
+    expressions = {}
+    for value, param in zip(values, filled):
         if re.match(r"^-?\d+$", value):
-            if word not in ("int32", "flag"):
-                table.fail(row.line, f"the number {value} cannot stand for a {word}")
-            expressions.append(value)
+            if param.word != "int":
+                table.fail(row.line, f"the number {value} cannot stand for a {param.word}")
+            expressions[param.name] = value
             continue
-        conversion, argument = (words if len(words) == 2 else ("", words[0]))
-        param = _argument(table, row, report, argument)
-        if conversion == "text" and word == "text" and param.word == "text":
-            expressions.append(f"{param.name}.safe_c_str()")
-        elif conversion == "raw" and word == "text-or-null" and param.word == "text":
-            expressions.append(f"{param.name}.c_str()")
-        elif not conversion and param.word in NUMBER_SOURCES.get(word, ()):
-            expressions.append(param.name)
-        else:
-            table.fail(row.line, f"'{value}' ({param.word}) cannot be passed as a {word}")
-    if wanted:
-        table.fail(row.line, f"{callback.setter} takes {len(callback.params)} values")
-    return expressions, arrays
+        argument = by_name.get(value)
+        if argument is None:
+            table.fail(row.line, f"'{value}' is neither a parameter of {report.name} nor a number")
+        if argument.word not in CALLBACK_WORDS[param.word][2]:
+            table.fail(row.line, f"'{value}' ({argument.word}) cannot be passed as a {param.word}")
+        if param.word in ("texts[]", "ints[]"):
+            lists[param.word] = (param, argument)
+        expressions[param.name] = {"text": f"{value}.safe_c_str()",
+                                   "text?": f"{value}.c_str()"}.get(param.word, value)
+    arrays = _arrays(table, row, callback, lists, expressions)
+    return [expressions[param.name] for param in callback.params], arrays
 
 
-def _list(table, row, report, words, wanted, arrays):
-    texts = _argument(table, row, report, words[1]) if len(words) > 1 else None
-    if texts is None or texts.word != "texts" or wanted[:2] != ["count", "texts[]"]:
-        table.fail(row.line, "'list $N' passes a list of texts as a count and an array of texts")
-    del wanted[:2]
-    arrays.append(f"const host::TextArray textArray({texts.name});")
-    if len(words) == 2:
-        return ["textArray.Count()", "textArray.Data()"]
-    numbers = _argument(table, row, report, words[2])
-    if len(words) != 3 or numbers.word != "ints" or wanted[:1] != ["ints[]"]:
-        table.fail(row.line, "'list $N $M' adds a list of numbers as an array of pointers")
-    del wanted[:1]
-    arrays.append(f"const host::NumberArray numberArray({numbers.name}, textArray.Count());")
-    return ["textArray.Count()", "textArray.Data()", "numberArray.Data()"]
-
-
-def _argument(table, row, report, text):
-    if not re.match(r"^\$\d+$", text) or not 1 <= int(text[1:]) <= len(report.params):
-        table.fail(row.line, f"'{text}' is not an argument of {report.name}")
-    return report.params[int(text[1:]) - 1]
+def _arrays(table, row, callback, lists, expressions):
+    """The lists built for the call: one of texts, and numbers that go with it."""
+    if sum(param.word == "texts[]" for param in callback.params) > 1:
+        table.fail(row.line, f"{callback.setter} takes more than one list of texts")
+    arrays = []
+    if "texts[]" in lists:
+        param, argument = lists["texts[]"]
+        arrays.append(f"const host::TextArray textArray({argument.name});")
+        expressions[param.name] = "textArray.Data()"
+        expressions[param.count] = "textArray.Count()"
+    if "ints[]" in lists:
+        param, argument = lists["ints[]"]
+        texts = lists.get("texts[]")
+        if texts is None or texts[0].count != param.count:
+            table.fail(row.line, f"the numbers of {callback.setter} go with a list of texts of "
+                       "their count")
+        arrays.append(f"const host::NumberArray numberArray({argument.name}, textArray.Count());")
+        expressions[param.name] = "numberArray.Data()"
+    return arrays
 
 
 def check_hand_file(table, row, source_root, hand_file, owner, name):

@@ -18,11 +18,11 @@ FIXTURES = HERE / "fixtures"
 ROOT = FIXTURES / "root"
 
 TABLES = [
-    "session/include/session/viewer_reports.table",
-    "session/include/session/viewer_manager.table",
-    "session/include/session/pad_manager.table",
+    "session/include/session/viewer_reports.reports",
+    "session/include/session/viewer_manager.operations",
+    "session/include/session/pad_manager.operations",
     "session/servants/viewer_handler.events",
-    "host/api/callbacks.api",
+    "host/api/callbacks.slots",
     "host/api/ctrl.api",
     "host/api/pad.api",
     "host/facade/relays.forward",

@@ -14,6 +14,7 @@
 #include "yom/error.h"
 #include "yom/exchange.h"
 #include "yp/environment.h"
+#include "yp/process.h"
 
 namespace viewer {
 namespace {
@@ -96,5 +97,5 @@ int RunViewer(const std::vector<std::string>& arguments) {
 }  // namespace viewer
 
 int main(int argc, char** argv) {
-    return viewer::RunViewer(std::vector<std::string>(argv + 1, argv + argc));
+    return viewer::RunViewer(yp::ProgramArguments(argc, argv));
 }

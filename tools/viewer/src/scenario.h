@@ -64,6 +64,7 @@ struct ObserveStep {
 };
 
 // notify NAME TYPE VALUE...: one notification message, its values given with their wire types.
+// repeat N notify ...: the same notification N times.
 struct NotifyStep {
     struct Value {
         std::string wireType;  // String, Int32, UInt32, Int16, Char, Boolean, Double, ...
@@ -72,6 +73,7 @@ struct NotifyStep {
     std::string where;  // "origin:line", for messages
     std::string name;
     std::vector<Value> values;
+    std::uint32_t repeat = 1;
 };
 
 // publish OBJECT "NAME": publishes an object under its interface name and NAME, in which

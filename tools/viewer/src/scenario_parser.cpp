@@ -352,8 +352,14 @@ class Parser {
         if (keyword == "repeat") {
             const auto count = static_cast<std::uint32_t>(
                 Integer(cursor, "a repeat count", 1, std::numeric_limits<std::int32_t>::max()));
-            cursor.Expect("call");
-            return Call(cursor, count);
+            const std::string repeated = cursor.Word("call or notify");
+            if (repeated == "call") {
+                return Call(cursor, count);
+            }
+            if (repeated == "notify") {
+                return Notify(cursor, count);
+            }
+            throw LineError("a repeat is of a call or a notify, not \"" + repeated + "\"");
         }
         if (keyword == "keep") {
             KeepStep step{Where(), Name(cursor, "a name to keep the handle under"), 0};
@@ -369,7 +375,7 @@ class Parser {
             return step;
         }
         if (keyword == "notify") {
-            return Notify(cursor);
+            return Notify(cursor, 1);
         }
         if (keyword == "publish") {
             PublishStep step{Where(), Name(cursor, "an object name"), ""};
@@ -418,10 +424,11 @@ class Parser {
         return step;
     }
 
-    Step Notify(Cursor& cursor) {
+    Step Notify(Cursor& cursor, std::uint32_t repeat) {
         NotifyStep step;
         step.where = Where();
         step.name = Name(cursor, "an observer name");
+        step.repeat = repeat;
         while (!cursor.AtEnd()) {
             const std::string type = cursor.Word("a wire type");
             if (std::find(std::begin(kScalarWireTypes), std::end(kScalarWireTypes), type) ==

@@ -337,16 +337,18 @@ void ScenarioPlayer::Run(const NotifyStep& step, const CallContext& context) {
         values.push_back(
             MakeValue(value.value, {WireKindNamed(value.wireType), false, nullptr}, references));
     }
-    m_log.Write(NotifyLine(step.name, values));
     const yu::SmartPtr<yom::ManagedObject> observer = found->second;
     yom::Helper helper(observer);
-    yom::MessageWriter writer = observer->StartNewMessage(0);
-    ValueWriting out{writer, helper};
-    for (const Value& value : values) {
-        WriteValue(out, value);
+    for (std::uint32_t round = 0; round < step.repeat; ++round) {
+        m_log.Write(NotifyLine(step.name, values));
+        yom::MessageWriter writer = observer->StartNewMessage(0);
+        ValueWriting out{writer, helper};
+        for (const Value& value : values) {
+            WriteValue(out, value);
+        }
+        writer.ClearNeedsReplyFlag();
+        observer->DeliverMessage(writer.FinaliseMessage());
     }
-    writer.ClearNeedsReplyFlag();
-    observer->DeliverMessage(writer.FinaliseMessage());
 }
 
 void ScenarioPlayer::Run(const PublishStep& step, const CallContext&) {

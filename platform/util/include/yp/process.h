@@ -56,4 +56,9 @@ class YUTIL_API Process {
     std::unique_ptr<Child> m_child;
 };
 
+// The arguments this program was started with, its own name left out, as UTF-8 texts: on
+// Windows read from the process's wide command line (argv holds them in the system's code page,
+// which cannot hold every character), elsewhere argv's.
+YUTIL_API std::vector<std::string> ProgramArguments(int argc, char** argv);
+
 }  // namespace yp

@@ -1,3 +1,4 @@
+#include "yp/process.h"
 #include "child_process.h"
 
 #include <fcntl.h>
@@ -224,3 +225,11 @@ std::unique_ptr<ChildProcess> StartChild(const std::string& executable,
 }
 
 }  // namespace yp::detail
+
+namespace yp {
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+}  // namespace yp

@@ -1,3 +1,4 @@
+#include "yp/process.h"
 #include "child_process.h"
 
 #include <windows.h>
@@ -48,6 +49,62 @@ std::wstring BuildCommandLine(const std::wstring& program,
         AppendQuoted(line, argument);
     }
     return line;
+}
+
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
+
+// The arguments of a command line as the C runtime splits it for argv, and as BuildCommandLine
+// joins them, the program's name left out: the name runs to its closing quote, or to the first
+// blank. Then backslashes are taken as they are except before a double quote: 2n of them give n
+// and the quote opens or closes a quoted part, 2n + 1 give n and a quote; two quotes inside a
+// quoted part give one.
+std::vector<std::wstring> SplitCommandLine(const wchar_t* line) {
+    const wchar_t* at = line;
+    if (*at == L'"') {
+        for (++at; *at != L'\0' && *at != L'"'; ++at) {
+        }
+        at += *at == L'"' ? 1 : 0;
+    } else {
+        for (; *at != L'\0' && !IsBlank(*at); ++at) {
+        }
+    }
+    std::vector<std::wstring> arguments;
+    for (;;) {
+        for (; IsBlank(*at); ++at) {
+        }
+        if (*at == L'\0') {
+            return arguments;
+        }
+        std::wstring argument;
+        bool quoted = false;
+        while (*at != L'\0' && (quoted || !IsBlank(*at))) {
+            std::size_t backslashes = 0;
+            for (; *at == L'\\'; ++at) {
+                ++backslashes;
+            }
+            if (*at != L'"') {
+                argument.append(backslashes, L'\\');
+                if (*at != L'\0' && (quoted || !IsBlank(*at))) {
+                    argument += *at++;
+                }
+                continue;
+            }
+            argument.append(backslashes / 2, L'\\');
+            if (backslashes % 2 == 1) {
+                argument += L'"';
+                ++at;
+            } else if (quoted && at[1] == L'"') {
+                argument += L'"';
+                at += 2;
+            } else {
+                quoted = !quoted;
+                ++at;
+            }
+        }
+        arguments.push_back(argument);
+    }
 }
 
 std::wstring NameOf(const std::wstring& entry) {
@@ -159,3 +216,15 @@ std::unique_ptr<ChildProcess> StartChild(const std::string& executable,
 }
 
 }  // namespace yp::detail
+
+namespace yp {
+
+std::vector<std::string> ProgramArguments(int, char**) {
+    std::vector<std::string> arguments;
+    for (const std::wstring& argument : detail::SplitCommandLine(::GetCommandLineW())) {
+        arguments.push_back(detail::ToUtf8(argument));
+    }
+    return arguments;
+}
+
+}  // namespace yp
