@@ -266,13 +266,21 @@ class Churning : public NamedObject {
     yom::MessageQueue& m_queue;
 };
 
+// Whether the peer has reached the main exchange at port; says why not on stderr.
+bool Connected(const std::string& port) {
+    try {
+        yom::Exchange::ConnectToMain(port);
+        return true;
+    } catch (const yom::Error& error) {
+        std::fprintf(stderr, "test peer: %s\n", error.what());
+        return false;
+    }
+}
+
 // Returns from main with a thread still in its message loop and no shutdown: the process's
 // static objects go while that thread works on.
 int ExitWhileServing(const std::string& port) {
-    try {
-        yom::Exchange::ConnectToMain(port);
-    } catch (const yom::Error& error) {
-        std::fprintf(stderr, "test peer: %s\n", error.what());
+    if (!Connected(port)) {
         return 3;
     }
     std::thread([] {
@@ -292,10 +300,7 @@ int ExitWhileServing(const std::string& port) {
 // Makes a queue while connected, shuts the exchange down, and only then runs the queue's loop
 // (on a Windows message loop for "windows"), which ends at once: its exchange has gone.
 int LoopAfterShutdown(const std::string& port, const std::string& queueKind) {
-    try {
-        yom::Exchange::ConnectToMain(port);
-    } catch (const yom::Error& error) {
-        std::fprintf(stderr, "test peer: %s\n", error.what());
+    if (!Connected(port)) {
         return 3;
     }
     const yu::SmartPtr<yom::MessageQueue> queue(
@@ -315,10 +320,7 @@ std::string Argument(int argc, char** argv, const char* name) {
 }
 
 int Serve(const std::string& port, const std::string& name) {
-    try {
-        yom::Exchange::ConnectToMain(port);
-    } catch (const yom::Error& error) {
-        std::fprintf(stderr, "test peer: %s\n", error.what());
+    if (!Connected(port)) {
         return 3;
     }
     yomtest::TableFactory echoFactory(yomtest::kEchoInterface, yomtest::PeerEchoTable());
