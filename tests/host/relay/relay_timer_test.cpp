@@ -28,10 +28,19 @@ class TimerModeTest : public RelayTest {
     void UnregisterStepped(HWND viewer) {
         m_stepped.Run([viewer] { host::RelayUnregisterWindow(viewer); });
     }
-    // One tick of the poll of the browser's window. Its notices are sent: the viewer has handled
-    // them before the answer to any later command.
+    // One tick of the poll of the browser's window. Its notices are sent: the viewer has taken
+    // them before the answer to any later command. Unless the viewer holds its replies, the step
+    // ends once it has answered them, what it does on a notice done: a viewer window may answer
+    // a command while it raises its window on a notice.
     void Step() {
         m_stepped.Run([this] { host::RelayPollStep(m_top); });
+        if (!m_holding) {
+            EXPECT_TRUE(m_viewer.Settle(m_viewerTop));
+        }
+    }
+    void HoldReplies(bool hold) {
+        m_holding = hold;
+        m_viewer.HoldReplies(hold);
     }
     int Told(HWND viewer) { return m_viewer.Notices(viewer); }
 
@@ -41,6 +50,7 @@ class TimerModeTest : public RelayTest {
     HWND m_plugin = nullptr;
     HWND m_viewerTop = nullptr;
     HWND m_viewerWindow = nullptr;
+    bool m_holding = false;
 };
 
 TEST_F(TimerModeTest, TheViewerIsToldOnceTheTopLevelWindowHasComeAboveItsWindows) {
@@ -76,7 +86,7 @@ TEST_F(TimerModeTest, TheViewerIsToldOnceTheTopLevelWindowHasComeAboveItsWindows
 
 TEST_F(TimerModeTest, NoFurtherNoticeIsSentUntilTheReplyOrTheViewerOnTopAgain) {
     RegisterStepped(m_viewerWindow);
-    m_viewer.HoldReplies(true);
+    HoldReplies(true);
     m_browser.Raise(m_top);
     Step();
     EXPECT_EQ(Told(m_viewerWindow), 1);
@@ -89,9 +99,9 @@ TEST_F(TimerModeTest, NoFurtherNoticeIsSentUntilTheReplyOrTheViewerOnTopAgain) {
     Step();
     EXPECT_EQ(Told(m_viewerWindow), 2) << "the viewer was on top again, the reply still pending";
 
-    m_viewer.HoldReplies(false);
+    HoldReplies(false);
     // The viewer answers the held notices before it takes a message posted later.
-    ASSERT_TRUE(m_viewer.Settle(m_viewerWindow));
+    ASSERT_TRUE(m_viewer.Settle(m_viewerTop));
     Step();
     EXPECT_EQ(Told(m_viewerWindow), 3) << "replied to, and still below the top-level window";
 }
