@@ -1,14 +1,21 @@
 # quarn_install_package(<library>)
 # What `cmake --install` lays out for a host project: the public header (include/quarnif.h), the
 # library (bin/ on Windows, lib/ elsewhere), its import libraries (lib/libquarnif.dll.a and the
-# MSVC-style lib/quarnif.lib) and a CMake package configuration (lib/cmake/quarnif). On Windows
-# the installed DLL is stripped, its symbols in libquarnif.dll.debug beside it, linked by
-# gnu_debuglink. On Linux the platform's shared libraries go beside the library, which finds them
-# there ($ORIGIN).
+# MSVC-style lib/quarnif.lib) and a CMake package configuration (lib/cmake/quarnif) with the
+# project's version. On Windows the installed DLL is stripped, its symbols in libquarnif.dll.debug
+# beside it, linked by gnu_debuglink. On Linux the library and the platform's shared libraries
+# beside it carry the project's version (libquarnif.so.1.0.0, SONAME libquarnif.so.1); the
+# library finds them there ($ORIGIN).
 include(CMakePackageConfigHelpers)
 
 function(quarn_install_package library)
   set(package_folder lib/cmake/quarnif)
+  # The package holds one build, imported under its configuration's name.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" QUARNIF_CONFIGURATION)
+  if(NOT QUARNIF_CONFIGURATION)
+    set(QUARNIF_CONFIGURATION NOCONFIG)
+  endif()
+  set_target_properties(${library} PROPERTIES VERSION ${PROJECT_VERSION})
   if(WIN32)
     set(QUARNIF_LIBRARY bin/lib${library}.dll)
     set(QUARNIF_IMPORT_LIBRARY lib/lib${library}.dll.a)
@@ -22,17 +29,20 @@ function(quarn_install_package library)
                     message(FATAL_ERROR \"splitting the DLL's debug information failed\")
                   endif()")
   else()
-    set(QUARNIF_LIBRARY lib/lib${library}.so)
-    set(QUARNIF_SONAME lib${library}.so)
+    set(QUARNIF_SONAME lib${library}.so.${PROJECT_VERSION_MAJOR})
+    set(QUARNIF_LIBRARY lib/${QUARNIF_SONAME})
     set(platform_libraries yutil ygeom yom ywin32)
-    set_target_properties(${library} ${platform_libraries} PROPERTIES INSTALL_RPATH "\$ORIGIN")
+    set_target_properties(${library} ${platform_libraries} PROPERTIES
+                          INSTALL_RPATH "\$ORIGIN" VERSION ${PROJECT_VERSION}
+                          SOVERSION ${PROJECT_VERSION_MAJOR})
     install(TARGETS ${library} ${platform_libraries} LIBRARY DESTINATION lib)
   endif()
   install(FILES ${CMAKE_SOURCE_DIR}/include/quarnif.h DESTINATION include)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/quarnifConfig.cmake.in
                  ${CMAKE_CURRENT_BINARY_DIR}/quarnifConfig.cmake @ONLY)
+  # From 1.0 on a release keeps the interface of every earlier one of its major version.
   write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/quarnifConfigVersion.cmake
-                                   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+                                   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quarnifConfig.cmake
                 ${CMAKE_CURRENT_BINARY_DIR}/quarnifConfigVersion.cmake
           DESTINATION ${package_folder})

@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "host/api/callbacks.h"
 #include "host/facade/quarn_manager.h"
-#include "host/module/session_functions.h"
 #include "host_callbacks.h"
 #include "host_window.h"
 #include "lmkapp/property_group_info_visitor.h"
 #include "lmkapp/structure.h"
-#include "bench_support.h"
+#include "quarnif.h"
 #include "session/servants/callback_servants.h"
 #include "support/host_exchange.h"
 #include "support/launch_environment.h"

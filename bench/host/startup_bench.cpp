@@ -15,9 +15,9 @@
 
 #include "bench_support.h"
 #include "host/facade/quarn_manager.h"
-#include "host/module/session_functions.h"
 #include "host_callbacks.h"
 #include "host_window.h"
+#include "quarnif.h"
 #include "support/host_exchange.h"
 #include "support/launch_environment.h"
 #include "support/viewer_process.h"

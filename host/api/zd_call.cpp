@@ -16,22 +16,8 @@ constexpr const char* kUnknownVersion = "65535.65535.65535.65535";
 
 namespace capi {
 
-void ZdFailed(lmlib::QuarnManager& control, const std::exception* failure) noexcept {
-    if (failure != nullptr) {
-        kTracer("exception: %s\n", failure->what());
-    } else {
-        kTracer("...shutdown exception\n");
-    }
-    auto& member = control.GetLmPluginManager();
-    const auto manager = member;
-    member = nullptr;
-    try {
-        if (manager) {
-            manager->Shutdown();
-        }
-    } catch (...) {
-        // A manager that fails again while it shuts down is dropped all the same.
-    }
+const yp::LMTracer& ZdTracer() {
+    return kTracer;
 }
 
 yu::SmartPtr<lmplugin::ZdPluginManager> ZdManagerOf(

@@ -4,13 +4,14 @@
 // flat functions. Each finds the live control behind the host's handle, calls one operation of
 // its 2D engine manager while the control still has its plug-in manager, and passes the C
 // values in and the out-values back by the group's rules. A failure inside the operation fires
-// the group's guard, which shuts the plug-in manager down.
+// the facade's guard, which shuts the plug-in manager down.
 
-#include <exception>
 #include <tuple>
 
 #include "host/api/flat_call.h"
+#include "host/facade/exception_guard.h"
 #include "session/zd_plugin_manager.h"
+#include "yp/tracer.h"
 
 namespace capi {
 
@@ -98,28 +99,25 @@ class Held<OutFlag> {
     bool m_flag;
 };
 
-// The group's guard after a failure: traces it, shuts the control's plug-in manager down and
-// clears it, so that every later function of the group and every command of the control gives
-// its default. A failure of the shutdown itself is dropped with the manager.
-void ZdFailed(lmlib::QuarnManager& control, const std::exception* failure) noexcept;
-
 // The control's 2D manager while the control can use it: null without one, and once its
 // plug-in manager is gone.
 yu::SmartPtr<lmplugin::ZdPluginManager> ZdManagerOf(
     const yu::SmartPtr<lmlib::QuarnManager>& control);
 
-// Runs call inside the group's guard; false when it failed.
+// The group's tracer: "quarnif" / "ZdPlugin".
+const yp::LMTracer& ZdTracer();
+
+// Runs call inside the facade's exception guard with the group's tracer: a failure traces,
+// shuts the control's plug-in manager down and drops it, so that every later function of the
+// group and every command of the control gives its default. False when it failed or the
+// plug-in manager was gone.
 template <class Call>
 bool ZdGuarded(lmlib::QuarnManager& control, Call&& call) {
-    try {
-        call();
-        return true;
-    } catch (const std::exception& failure) {
-        ZdFailed(control, &failure);
-    } catch (...) {
-        ZdFailed(control, nullptr);
-    }
-    return false;
+    return host::RunGuarded(control.GetLmPluginManager(), ZdTracer(), false,
+                            [&call](lmplugin::LmPluginManager&) {
+                                call();
+                                return true;
+                            });
 }
 
 // An operation's result as a C value, its out-values delivered; absent for a null or unknown

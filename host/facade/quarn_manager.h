@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/api/export.h"
 #include "host/facade/exception_guard.h"
+#include "quarnif.h"
 #include "session/plugin_actions.h"
 #include "session/plugin_manager.h"
 #include "session/plugin_params.h"

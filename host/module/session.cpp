@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "host/facade/quarn_manager.h"
-#include "host/module/session_functions.h"
+#include "quarnif.h"
 #include "session/events/exception_safe_queue.h"
 #include "yom/exchange.h"
 #include "yom/managed_object.h"

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "host/facade/quarn_manager.h"
-#include "host/module/session_functions.h"
 #include "host_callbacks.h"
 #include "host_window.h"
+#include "quarnif.h"
 #include "support/viewer_log.h"
 
 namespace host_test {

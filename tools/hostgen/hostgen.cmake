@@ -2,6 +2,7 @@
 #
 # Generates the C++ of the host tables (see tools/hostgen/README.md) in one run, checked against
 # the interface descriptions of the quarn set, so call it after the interface folders are added.
+# The public header gets the top-level project's version (CMAKE_PROJECT_VERSION).
 # Defines the target quarn_generate_host and sets in the caller's scope:
 #   QUARN_HOST_INCLUDE           the folder of the generated headers
 #   QUARN_HOST_SOURCES_<folder>  the generated sources of the tables below a top folder
@@ -27,8 +28,8 @@ function(quarn_generate_host_tables)
   find_program(QUARN_CLANG_FORMAT clang-format REQUIRED)
   set(command ${Python3_EXECUTABLE} ${QUARN_HOSTGEN_DIR}/hostgen.py --output ${output}
               --source-root ${CMAKE_SOURCE_DIR} --clang-format ${QUARN_CLANG_FORMAT}
-              --style ${CMAKE_SOURCE_DIR}/.clang-format --descriptions ${descriptions}
-              --tables ${tables})
+              --style ${CMAKE_SOURCE_DIR}/.clang-format --version ${CMAKE_PROJECT_VERSION}
+              --descriptions ${descriptions} --tables ${tables})
   execute_process(COMMAND ${command} --list OUTPUT_VARIABLE listed ERROR_VARIABLE fault
                   RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(failed)
@@ -47,11 +48,14 @@ function(quarn_generate_host_tables)
     endif()
   endforeach()
   set(stamp ${output}/generated.stamp)
+  # Rewritten only when the version changes, so that a new version regenerates the header.
+  set(version_file ${CMAKE_BINARY_DIR}/generated/host_version.txt)
+  file(CONFIGURE OUTPUT ${version_file} CONTENT "${CMAKE_PROJECT_VERSION}\n")
   file(GLOB generator ${QUARN_HOSTGEN_DIR}/hostgen.py ${QUARN_HOSTGEN_DIR}/hostgen/*.py
        ${QUARN_IDLGEN_DIR}/idlgen/*.py)
   add_custom_command(OUTPUT ${stamp} BYPRODUCTS ${generated}
                      COMMAND ${command} --stamp ${stamp}
-                     DEPENDS ${tables} ${descriptions} ${generator}
+                     DEPENDS ${tables} ${descriptions} ${generator} ${version_file}
                      COMMENT "Generating the host tables" VERBATIM)
   add_custom_target(quarn_generate_host DEPENDS ${stamp})
   set_source_files_properties(${generated} PROPERTIES GENERATED TRUE)

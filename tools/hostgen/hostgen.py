@@ -2,6 +2,7 @@
 """Generates the C++ of the host tables (see README.md)."""
 
 import argparse
+import re
 import sys
 from pathlib import Path
 
@@ -21,13 +22,16 @@ def main():
     parser.add_argument("--stamp", help="file touched after a successful run")
     parser.add_argument("--descriptions", nargs="+", required=True, help=".iface and .types files")
     parser.add_argument("--tables", nargs="+", required=True, help="the host tables")
+    parser.add_argument("--version", required=True, type=_version,
+                        help="the library's version, major.minor.patch")
     parser.add_argument("--clang-format", required=True, help="the clang-format program")
     parser.add_argument("--style", required=True, help="the project's .clang-format file")
     parser.add_argument("--list", action="store_true",
                         help="print the generated files' relative paths, write nothing")
     arguments = parser.parse_args()
     try:
-        files = generated_files(arguments.tables, arguments.descriptions, arguments.source_root)
+        files = generated_files(arguments.tables, arguments.descriptions, arguments.source_root,
+                                arguments.version)
     except DescriptionError as error:
         print(f"hostgen: {error}", file=sys.stderr)
         return 1
@@ -38,6 +42,12 @@ def main():
     if arguments.stamp:
         Path(arguments.stamp).touch()
     return 0
+
+
+def _version(text):
+    if not re.match(r"^\d+\.\d+\.\d+$", text):
+        raise argparse.ArgumentTypeError(f"'{text}' is not a version major.minor.patch")
+    return text
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@ import re
 from dataclasses import dataclass
 
 from . import cpp
-from .tables import read_table
+from .tables import manual_blocks, read_table
 from .words import parse_params
 
 # Callback parameter spelling: (C type, C++ type of the library's caller, the report spellings
@@ -33,6 +33,8 @@ class Callback:
     result: str  # "bool false", "bool true" or "none"
     params: list
     place: str
+    line: int
+    meaning: str  # when the host's function is called, for the public header
 
     @property
     def type_name(self):
@@ -59,29 +61,35 @@ class Callback:
 class Callbacks:
     table: object
     callbacks: list
+    blocks: list  # the manual's blocks: [(line, [texts])]
 
     def find(self, setter):
         return next((callback for callback in self.callbacks if callback.setter == setter), None)
 
     def public_declarations(self):
-        """The callback types and the setters, as the public header declares them (C)."""
-        lines = ["/* The host's functions: the host cookie first, then the values of the report. */"]
+        """The manual's blocks, and for each kind its meaning, the type of the host's function
+        and its setter, as the public header declares them (C)."""
+        lines, waiting = [], list(self.blocks)
         for callback in self.callbacks:
+            while waiting and waiting[0][0] < callback.line:
+                lines += ["", *cpp.block_comment(waiting.pop(0)[1])]
+            lines += ["", *(cpp.comment(callback.meaning) if callback.meaning else [])]
             lines += cpp.wrap(f"typedef void(QUARNIF_CALL* {callback.type_name})",
                               ["void* cookie", *callback.c_params()], ";")
-        lines += ["", "/* Each setter stores the host's function for one report kind, for every "
-                  "control; NULL keeps the earlier one (and a setter with a result gives false). */"]
-        for callback in self.callbacks:
+            if callback.result == "bool true":
+                lines.append("/* True also for NULL, which keeps the earlier function. */")
             lines += cpp.wrap(f"QUARNIF_API {callback.setter_result} QUARNIF_CALL "
                               f"{callback.setter}", [f"{callback.type_name} callback"], ";")
+        for _, block in waiting:
+            lines += ["", *cpp.block_comment(block)]
         return lines
 
 
 def read_callbacks(path, shown):
-    table = read_table(path, shown, set(), 3)
+    table = read_table(path, shown, set(), (3, 4))
     callbacks = []
     for row in table.rows:
-        setter, result, params = row.columns
+        setter, result, params = row.columns[:3]
         match = SETTER.match(setter)
         if not match:
             table.fail(row.line, f"'{setter}' is not a setter name ctrl<Kind>CB")
@@ -92,8 +100,9 @@ def read_callbacks(path, shown):
             table.fail(row.line, f"{setter} stands twice")
         callbacks.append(Callback(setter, match.group(1), " ".join(result.split()),
                                   parse_params(table, row, params, WORDS, "callback parameter"),
-                                  table.place(row)))
-    return Callbacks(table, callbacks)
+                                  table.place(row), row.line,
+                                  row.columns[3] if len(row.columns) == 4 else ""))
+    return Callbacks(table, callbacks, manual_blocks(path))
 
 
 def slots_header(callbacks, public_header):

@@ -38,6 +38,31 @@ def _packed(lines, items, tail, continuation, first=None):
     return lines
 
 
+def block_comment(lines, indent=""):
+    """A C comment of the lines as they are: `/* line */`, or a first line and the others under
+    it, an empty one as a bare `*`."""
+    if len(lines) == 1:
+        return [f"{indent}/* {lines[0]} */"]
+    return [f"{indent}/* {lines[0]}", *[f"{indent} * {line}".rstrip() for line in lines[1:]],
+            f"{indent} */"]
+
+
+def comment(text, indent=""):
+    """A C comment of the text, its words packed within the limit."""
+    words, lines, current = text.split(), [], ""
+    for word in words:
+        if current and len(indent) + 3 + len(current) + 1 + len(word) > LIMIT - 3:
+            lines.append(current)
+            current = word
+        else:
+            current = f"{current} {word}" if current else word
+    lines.append(current)
+    if len(lines) == 1 and len(indent) + len(lines[0]) + 6 <= LIMIT:
+        return [f"{indent}/* {lines[0]} */"]
+    return [f"{indent}/* {lines[0]}", *[f"{indent} * {line}" for line in lines[1:]],
+            f"{indent} */"]
+
+
 def includes(paths, system=()):
     lines = [f"#include <{path}>" for path in sorted(set(system))]
     if lines and paths:

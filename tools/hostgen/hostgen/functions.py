@@ -5,11 +5,10 @@ file."""
 
 import re
 from dataclasses import dataclass, field
-from pathlib import Path
 
 from . import cpp
 from .relays import check_hand_file
-from .tables import read_table, split_list
+from .tables import manual_blocks, read_table, split_list
 from .words import Param, parse_params
 
 # C parameter spelling: (C type, the facade spellings it can stand for, how the wrapper passes
@@ -102,7 +101,8 @@ class Function:
     arguments: list = field(default_factory=list)  # forward: the C++ expressions passed on
     fixed: str = ""  # a forward's result when it is always the same: "true" or "false"
     alias: str = ""
-    group: str = ""  # the title of the rows it opens, from the comment above it
+    meaning: str = ""  # what it does, for the public header
+    line: int = 0  # its row's line
 
     @property
     def c_result(self):
@@ -122,19 +122,20 @@ class Functions:
     header: str
     functions: list
     group: bool = False  # the rows call a manager's operations, in its group's templates
-    introduction: list = field(default_factory=list)  # a group's opening comment, for hosts
+    blocks: list = field(default_factory=list)  # the manual's blocks: [(line, [texts])]
 
     def find(self, name):
         return next((function for function in self.functions if function.name == name), None)
 
 
 def read_functions(path, shown, commands, managers, source_root):
-    """The table's rows: `function | result [null-handle result] | parameters | call`. The
+    """The table's rows: `function | result [null-handle result] | parameters | call [|
+    meaning]`. The
     methods are those of the commands table's class; a method outside it (a hand-written one of
     the class) is checked by the compiler alone. A table whose class is the interface of a
     manager table (managers: by interface) is that manager's group: its rows call the manager's
     operations."""
-    table = read_table(path, shown, {"class", "header"}, 4)
+    table = read_table(path, shown, {"class", "header"}, (4, 5))
     owner = table.qualified("class")
     group = owner in managers
     if owner != commands.owner and not group:
@@ -142,51 +143,29 @@ def read_functions(path, shown, commands, managers, source_root):
                    f"no manager table of the run is of {owner}")
     methods = _operations(managers[owner]) if group else \
         _methods(commands, managers[commands.manager])
-    functions = Functions(table, owner, table.header("header"), [], group,
-                          _opening_comment(path) if group else [])
-    groups = _group_titles(path, table.rows)
+    functions = Functions(table, owner, table.header("header"), [], group, manual_blocks(path))
     for row in table.rows:
-        name, result, params, call = row.columns
+        name, result, params, call = row.columns[:4]
         if not FUNCTION.match(name):
             table.fail(row.line, f"'{name}' is not a function name ctrl<Name>")
         if functions.find(name):
             table.fail(row.line, f"{name} stands twice")
         if call.startswith("alias "):
-            functions.functions.append(_alias(table, row, functions, name, result, params, call))
+            alias = _alias(table, row, functions, name, result, params, call)
+            alias.meaning = row.columns[4] if len(row.columns) == 5 else ""
+            alias.line = row.line
+            functions.functions.append(alias)
             continue
         result_word, null = _result(table, row, result, call.startswith("hand "))
         function = Function(name, result_word, null, _params(table, row, params), "",
-                            table.place(row))
+                            table.place(row), line=row.line)
+        function.meaning = row.columns[4] if len(row.columns) == 5 else ""
         _check_words(table, row, functions, function, call)
         _call(table, row, function, call, methods, source_root)
         if functions.group and function.body != "hand":
             _check_group_call(table, row, functions, function, methods)
         functions.functions.append(function)
-    for function, row in zip(functions.functions, table.rows):
-        function.group = groups.get(row.line, "")
     return functions
-
-
-def _opening_comment(path):
-    """The lines of the comment that opens the table."""
-    lines = []
-    for line in Path(path).read_text(encoding="utf-8").splitlines():
-        if not line.startswith("#"):
-            break
-        lines.append(line[1:].strip())
-    return lines
-
-
-def _group_titles(path, rows):
-    """{row line: title} of the rows that a comment line opens: the comment just above them,
-    after a blank line or the 'rows' line."""
-    lines = [""] + Path(path).read_text(encoding="utf-8").splitlines()
-    titles = {}
-    for row in rows:
-        above, before = lines[row.line - 1], lines[row.line - 2].strip()
-        if above.startswith("# ") and before in ("", "rows"):
-            titles[row.line] = above[2:].strip()
-    return titles
 
 
 def _methods(commands, manager):
@@ -407,24 +386,36 @@ def _template_arguments(function, owner):
     return values + [f"&{owner}::{function.method}", *function.arguments]
 
 
-def public_header(tables, callbacks):
-    """The host's header: every exported function with its C signature, the callback types and
-    their setters; C89 and C++."""
+def public_header(tables, callbacks, version):
+    """The host's header: the manual's blocks of the tables where they stand, every exported
+    function with its meaning and C signature, the callback types and their setters; C89 and
+    C++. The first block of the first table opens the header. version: "major.minor.patch"."""
     sources = " and ".join([t.table.path.as_posix() for t in tables] +
                            [callbacks.table.path.as_posix()])
+    blocks = [list(table.blocks) for table in tables]
+    opening = cpp.block_comment(blocks[0].pop(0)[1]) if blocks and blocks[0] else []
     lines = [f"/* Generated by hostgen from {sources}: do not edit; edit the tables instead. */",
-             "", *PREAMBLE, "#ifndef QUARNIF_H", "#define QUARNIF_H", "", *PLATFORM, ""]
-    for table in tables:
-        if table.introduction:
-            lines += ["", *_block_comment(table.introduction)]
+             "", *opening, "#ifndef QUARNIF_H", "#define QUARNIF_H", "", *_version(version), "",
+             *PLATFORM, ""]
+    for table, waiting in zip(tables, blocks):
         for function in table.functions:
-            if function.group:
-                lines += ["", f"/* {function.group} */"]
-            lines += [*_comment(function), *function.head(";", "QUARNIF_API ")]
+            while waiting and waiting[0][0] < function.line:
+                lines += ["", *cpp.block_comment(waiting.pop(0)[1])]
+            comment = _comment(function)
+            lines += [*([""] if comment else []), *comment, *function.head(";", "QUARNIF_API ")]
+        for _, block in waiting:
+            lines += ["", *cpp.block_comment(block)]
         lines.append("")
     lines += [*callbacks.public_declarations(), "", "#ifdef __cplusplus", '}  /* extern "C" */',
               "#endif", "", "#endif /* QUARNIF_H */"]
     return cpp.text(lines)
+
+
+def _version(version):
+    major, minor, patch = version.split(".")
+    return ["/* The version of this header: major, minor, patch, and the three as a text. */",
+            f"#define QUARNIF_VERSION_MAJOR {major}", f"#define QUARNIF_VERSION_MINOR {minor}",
+            f"#define QUARNIF_VERSION_PATCH {patch}", f'#define QUARNIF_VERSION "{version}"']
 
 
 def definition_file(tables, callbacks):
@@ -438,44 +429,27 @@ def definition_file(tables, callbacks):
                      *[f"    {name}" for name in names]])
 
 
-def _block_comment(lines):
-    return [f"/* {lines[0]}", *[f" * {line}" if line else " *" for line in lines[1:]], " */"]
-
-
 def _comment(function):
-    """What a host gets back where it is not the facade's own result."""
-    if function.body == "hand" or function.result == "none":
-        return []
-    null = "NULL" if function.null == "null" else function.null
-    text = f"For a null or unknown handle: {null}"
-    if function.fixed:
-        text = f"Always {null}" if function.fixed == null else f"{text}; otherwise {function.fixed}"
-    if function.result == "text?":
-        text += ", and NULL for an empty text"
+    """The function's meaning, then what a host gets back where it is not the facade's own
+    result."""
+    sentences = [function.meaning] if function.meaning else []
     if function.body == "alias":
-        text = f"A second name of {function.alias}"
-    return [f"/* {text}. */"]
+        sentences.append(f"A second name of {function.alias}.")
+    elif function.body != "hand" and function.result != "none":
+        null = "NULL" if function.null == "null" else function.null
+        text = f"For a null or unknown handle: {null}"
+        if function.fixed:
+            text = f"Always {null}" if function.fixed == null else \
+                f"{text}; otherwise {function.fixed}"
+        if function.result == "text?":
+            text += ", and NULL for an empty text"
+        sentences.append(f"{text}.")
+    return cpp.comment(" ".join(sentences)) if sentences else []
 
-
-PREAMBLE = [
-    "/* libquarnif: the C functions through which a host shows the viewer in one of its own",
-    " * windows and drives it.",
-    " *",
-    " * ctrlStarted makes a control and gives its handle, ctrlStopped ends it. Every other",
-    " * function but ctrlFreeString and the callback setters takes the handle first; a handle",
-    " * that ctrlStarted did not give, or one already stopped, calls nothing and gets the result",
-    " * given above the function. A control is used on the thread that started it; that thread",
-    " * runs a message loop, which delivers the control's callbacks.",
-    " *",
-    " * Texts are zero-terminated 8-bit texts; a NULL text is the empty text. A list is an array",
-    " * with its count: a NULL array or a count of 0 or less is the empty list, a NULL element",
-    " * the empty text. A text result is a copy that belongs to the host, which releases it with",
-    " * ctrlFreeString. A NULL out-pointer makes its function return false and write nothing; a",
-    " * NULL status pointer reads as -1. A ctrlBool is false for 0 and true for any other value.",
-    " */",
-]
 
 PLATFORM = [
+    "/* QUARNIF_CALL: the calling convention of every function and callback (the caller removes",
+    " * the arguments). QUARNIF_API: how a host imports the functions. */",
     "#if defined(_WIN32)",
     "#define QUARNIF_CALL __cdecl",
     "#if defined(QUARNIF_BUILDING)",
@@ -488,7 +462,9 @@ PLATFORM = [
     '#define QUARNIF_API __attribute__((visibility("default")))',
     "#endif",
     "",
+    "/* A flag: 0 is false, any other value true. */",
     "typedef unsigned char ctrlBool;",
+    "/* An unsigned 64-bit number. */",
     "#if defined(_MSC_VER)",
     "typedef unsigned __int64 ctrlUInt64;",
     "#elif defined(__GNUC__)",
@@ -497,6 +473,7 @@ PLATFORM = [
     "typedef unsigned long long ctrlUInt64;",
     "#endif",
     "",
+    "/* A control, as ctrlStarted gives it. */",
     "#ifdef __cplusplus",
     "namespace lmlib {",
     "class QuarnManager;",

@@ -14,8 +14,9 @@ from idlgen.model import build_model
 from . import actions, callbacks, commands, events, functions, manager, relays
 
 
-def generated_files(table_paths, description_paths, source_root):
-    """{relative output path: text} for every table."""
+def generated_files(table_paths, description_paths, source_root, version):
+    """{relative output path: text} for every table; version: the library's, "major.minor.patch",
+    for the public header."""
     model = {interface.name: interface for interface in _model(description_paths)}
     shown = {path: _shown(path, source_root) for path in table_paths}
     by_kind = _classify(table_paths, shown)
@@ -78,7 +79,7 @@ def generated_files(table_paths, description_paths, source_root):
         files[f"src/{shown[path].with_suffix('')}.cpp"] = functions.wrappers_source(table)
     if found_callbacks is not None:
         files[f"include/{functions.PUBLIC_HEADER}"] = \
-            functions.public_header(function_tables, found_callbacks)
+            functions.public_header(function_tables, found_callbacks, version)
         files[f"src/{functions.DEFINITION_FILE}"] = \
             functions.definition_file(function_tables, found_callbacks)
     for path in by_kind["events"]:

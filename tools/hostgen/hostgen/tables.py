@@ -80,6 +80,28 @@ def read_table(path, shown_path, header_keywords, columns, repeatable=()):
     return table
 
 
+def manual_blocks(path):
+    """The comment blocks after the `rows` line that follow a blank line (or `rows` itself):
+    [(line of the block's first line, [its lines without the `# `])]. They are the host's manual,
+    copied where they stand; other comment lines are the table's own."""
+    blocks = []
+    in_rows, after_blank = False, False
+    for number, raw in enumerate(Path(path).read_text(encoding="utf-8").splitlines(), start=1):
+        text = raw.strip()
+        if not in_rows:
+            in_rows = after_blank = text == "rows"
+            continue
+        if text.startswith("#"):
+            if after_blank:
+                blocks.append((number, []))
+                after_blank = False
+            if blocks and blocks[-1][0] + len(blocks[-1][1]) == number:
+                blocks[-1][1].append(text[2:].rstrip() if text.startswith("# ") else text[1:])
+            continue
+        after_blank = not text
+    return blocks
+
+
 def split_list(text):
     """The items of a comma-separated list; '-' is the empty list."""
     if text == "-":

@@ -33,7 +33,7 @@ TABLES = [
 def fixture_output(root=ROOT):
     """{relative output path: text} for the fixture tables below root."""
     descriptions = sorted((Path(root) / "interfaces").glob("*.iface"))
-    return generated_files([Path(root) / table for table in TABLES], descriptions, root)
+    return generated_files([Path(root) / table for table in TABLES], descriptions, root, "1.2.3")
 
 
 def formatted_output():

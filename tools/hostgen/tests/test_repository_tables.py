@@ -54,6 +54,12 @@ def build_tables():
     return [SOURCE_ROOT / table for table in call.group(1).split()]
 
 
+def project_version():
+    """The version that the top-level CMakeLists.txt gives the project."""
+    text = (SOURCE_ROOT / "CMakeLists.txt").read_text(encoding="utf-8")
+    return re.search(r"^project\(\S+ VERSION (\d+\.\d+\.\d+)", text, re.MULTILINE).group(1)
+
+
 def descriptions():
     """The descriptions of the quarn set, as the folders' CMakeLists.txt glob them."""
     paths = [path for folder in DESCRIPTION_FOLDERS for path in (SOURCE_ROOT / folder).iterdir()]
@@ -63,8 +69,9 @@ def descriptions():
 def run_hostgen(output, *options):
     command = [sys.executable, str(HOSTGEN), "--output", str(output), "--source-root",
                str(SOURCE_ROOT), "--clang-format", shutil.which("clang-format") or "clang-format",
-               "--style", str(SOURCE_ROOT / ".clang-format"), "--descriptions", *map(str, descriptions()), "--tables",
-               *map(str, build_tables()), *options]
+               "--style", str(SOURCE_ROOT / ".clang-format"), "--version", project_version(),
+               "--descriptions", *map(str, descriptions()), "--tables", *map(str, build_tables()),
+               *options]
     return subprocess.run(command, capture_output=True, text=True, check=False)
 
 
