@@ -23,3 +23,17 @@ function(quarn_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
+
+# quarn_private_temp(<variable> <name>)
+# Sets <variable> to the test environment that gives a test a temporary folder of its own,
+# <name>_temp in the current binary folder, on Linux; under wine a process cannot choose its
+# temporary folder, and the environment stays empty.
+function(quarn_private_temp variable name)
+  set(environment "")
+  if(NOT WIN32)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name}_temp)
+    file(MAKE_DIRECTORY ${folder})
+    set(environment TMPDIR=${folder})
+  endif()
+  set(${variable} ${environment} PARENT_SCOPE)
+endfunction()

@@ -25,7 +25,8 @@
  * middle of a call, an answer that cannot be read) is traced and ends the control's session
  * with the viewer for good: from then on every function of the control calls nothing and gives
  * its default (false, 0, -1, -1.0 or the empty text; the null-handle result where none is said),
- * and the callbacks of the control stop. Stop such a control and start a new one. Tracing is
+ * and the callbacks of the control stop, but for ctrlQuarnTerminatingCB when the viewer itself
+ * has gone. Stop such a control and start a new one. Tracing is
  * switched on by the environment variable QUARNIF_TRACE (see the README).
  */
 #ifndef QUARNIF_H
@@ -92,7 +93,8 @@ typedef struct QuarnManager* ctrlHandle;
  * report sees the earlier function or the later one, never a mixture.
  *
  * The library starts no thread of its own but the messaging's, which reads and writes the
- * connection to the viewer and calls no function of the host.
+ * connection to the viewer, and, while a stopped control's viewer is still on its way out, one
+ * that waits for it to end; neither calls a function of the host.
  */
 
 /* Starting and stopping a control
@@ -104,18 +106,35 @@ typedef struct QuarnManager* ctrlHandle;
  * environment variable QUARN_INSTALLATION, else the installation record, see the README), which
  * opens its window inside the host's; the control connects to it, initialises it and loads the
  * source. ctrlLoadCompleteCB (ctrlZedaLoadCompleteCB for 2D illustrations) then says that the
- * content is shown. A launch that fails ends the start-up without a callback. A command given
- * before the viewer is connected calls nothing and gives its default. Tell the control of the
+ * content is shown. A launch that fails ends the start-up with ctrlQuarnTerminatingCB. A command
+ * given before the viewer is connected calls nothing and gives its default. Tell the control of the
  * window's size with ctrlWindowSize and of its end with ctrlWindowDestroy; the viewer's window
  * is told when the host's top-level window is activated, as long as it lies inside the
  * control's window.
  *
- * Stop: ctrlStopped shuts the viewer down (unless it has announced its own end) and ends the
- * control. When the viewer ends by itself, ctrlQuarnTerminatingCB says so a second later; stop
- * the control then. A control stopped within that second still calls ctrlQuarnTerminatingCB,
- * with its cookie, once the second is over, and only then lets its temporary files go. While a
- * control is open the library keeps itself loaded, so that a host that unloads it under open
- * controls leaves it in place; the last stop lets it go and ends its messaging.
+ * Stop: ctrlStopped ends the control in whatever state it is. From the moment it is called the
+ * handle is refused; once it returns, no callback comes with the control's cookie and no timer
+ * of the control runs, and the control's objects are freed as soon as no call on another thread
+ * still uses them. It holds no lock that other controls need: a viewer that does not answer never
+ * delays calls on a control of another thread. The viewer is told to shut down unless it
+ * announced its own end; one still running 2 seconds after ctrlStopped was called is ended, and
+ * ctrlStopped returns at the latest then. The viewer's private temporary folder and the
+ * control's capture files are removed once the viewer has ended, off the caller's thread. None
+ * of the next 256 controls gets the handle of a stopped one, so a late call with a stopped handle
+ * never reaches another control.
+ *
+ * The viewer's end: ctrlQuarnTerminatingCB comes once per control, with its cookie, a second
+ * after the viewer announces its end, or within a second when the viewer cannot be started (no
+ * installation, no executable) or ends without announcing it; a capture pending then is reported
+ * failed first (ctrlCaptureViewCB "fail", ctrlSaveScreenShotCB false). From then on every
+ * function of the control gives its default at once; stop the control then. It never comes after
+ * ctrlStopped.
+ *
+ * Unload and exit: while a control is open the library keeps itself loaded, so that a host that
+ * unloads it under open controls leaves it in place; the last stop lets it go and ends its
+ * messaging (on Linux the unload waits up to a second for stopped controls' viewers to end). A
+ * host may exit with controls open: their viewers end as their connections close, one still
+ * running a second later is ended, and their folders are removed.
  */
 
 /* Starts a control on the calling thread and gives its handle; NULL when no control can be made.
@@ -125,9 +144,9 @@ typedef struct QuarnManager* ctrlHandle;
 QUARNIF_API ctrlHandle QUARNIF_CALL ctrlStarted(void* cookie, void* unused,
                                                 ctrlBool constructionFlag);
 
-/* Stops the control: shuts its viewer down (unless the viewer announced its own end), releases
- * the control and forgets the handle, which is unknown from then on. False for a null or unknown
- * handle.
+/* Stops the control in whatever state it is (see "Stop" above): shuts its viewer down (unless
+ * the viewer announced its own end), releases the control and forgets the handle, which is
+ * unknown from then on. False for a null or unknown handle.
  */
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlStopped(ctrlHandle handle);
 
@@ -1826,7 +1845,9 @@ typedef void(QUARNIF_CALL* ctrlBeginInstanceCallback)(void* cookie);
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlBeginInstanceCB(ctrlBeginInstanceCallback callback);
 
 /* Changes of the named view orientations begin; ctrlAddOrientationCB and ctrlRemoveOrientationCB
- * follow, then ctrlEndOrientationCB.
+ * follow, then ctrlEndOrientationCB. At most 20,000 notices wait for their turn; beyond that
+ * changes are dropped, the end still comes, and the cut is traced once. A list whose begin finds
+ * the bound full is dropped whole.
  */
 typedef void(QUARNIF_CALL* ctrlBeginOrientationCallback)(void* cookie);
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlBeginOrientationCB(ctrlBeginOrientationCallback callback);
@@ -1841,7 +1862,11 @@ QUARNIF_API ctrlBool QUARNIF_CALL ctrlBeginSelectCB(ctrlBeginSelectCallback call
 typedef void(QUARNIF_CALL* ctrlBeginViewStateCallback)(void* cookie);
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlBeginViewStateCB(ctrlBeginViewStateCallback callback);
 
-/* A box marker (ctrlCreateBoundingBox) moved or changed: its id and its two corners. */
+/* A box marker (ctrlCreateBoundingBox) moved or changed: its id and its two corners. At most
+ * 1,000 changes of one marker wait for their turn; beyond that each newer change takes the place
+ * of the last one waiting, so the last report gives the marker's latest geometry, and the
+ * changes dropped are traced once per burst.
+ */
 typedef void(QUARNIF_CALL* ctrlBoundingBoxUpdateCallback)(void* cookie, int markerId, double minX,
                                                           double minY, double minZ, double maxX,
                                                           double maxY, double maxZ);
@@ -2042,8 +2067,10 @@ QUARNIF_API void QUARNIF_CALL ctrlPropertyValueCB(ctrlPropertyValueCallback call
 typedef void(QUARNIF_CALL* ctrlPropertyValuesCallback)(void* cookie, const char* values);
 QUARNIF_API void QUARNIF_CALL ctrlPropertyValuesCB(ctrlPropertyValuesCallback callback);
 
-/* The viewer has gone: about a second after it announced its end, the control no longer reaches
- * it. Stop the control.
+/* The viewer has gone, once per control: a second after it announced its end, or within a second
+ * when it could not be started (no installation, no executable) or ended without announcing it.
+ * From then on every function of the control gives its default at once. Never after ctrlStopped.
+ * Stop the control.
  */
 typedef void(QUARNIF_CALL* ctrlQuarnTerminatingCallback)(void* cookie);
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlQuarnTerminatingCB(ctrlQuarnTerminatingCallback callback);
@@ -2054,13 +2081,18 @@ typedef void(QUARNIF_CALL* ctrlRemoveOrientationCallback)(void* cookie, const ch
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlRemoveOrientationCB(ctrlRemoveOrientationCallback callback);
 
 /* One property value of those that ctrlGetAllPropertyValues asked for, each from its own turn of
- * the message loop.
+ * the message loop. At most 100,000 reports of one request, its start included, wait for their
+ * turn; beyond that the values are dropped, the end still comes, and the cut is traced once as a
+ * failure with the reports kept and dropped.
  */
 typedef void(QUARNIF_CALL* ctrlRequestPropertiesCallback)(void* cookie, const char* value,
                                                           unsigned int requestId);
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlRequestPropertiesCB(ctrlRequestPropertiesCallback callback);
 
-/* One viewable of those that ctrlGetViewables asked for. */
+/* One viewable of those that ctrlGetViewables asked for. At most 100,000 reports of one request
+ * wait for their turn; beyond that they are dropped as for ctrlRequestPropertiesCB, the end
+ * still comes.
+ */
 typedef void(QUARNIF_CALL* ctrlRequestViewablesCallback)(void* cookie, const char* value,
                                                          unsigned int requestId);
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlRequestViewablesCB(ctrlRequestViewablesCallback callback);
@@ -2120,7 +2152,11 @@ ctrlShowImportRedLiningDialogCB(ctrlShowImportRedLiningDialogCallback callback);
 typedef void(QUARNIF_CALL* ctrlShowSearchDialogCallback)(void* cookie);
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlShowSearchDialogCB(ctrlShowSearchDialogCallback callback);
 
-/* A sphere marker (ctrlCreateSphere) moved or changed: its id, centre and radius. */
+/* A sphere marker (ctrlCreateSphere) moved or changed: its id, centre and radius. At most 1,000
+ * changes of one marker wait for their turn; beyond that each newer change takes the place of
+ * the last one waiting, so the last report gives the marker's latest geometry, and the changes
+ * dropped are traced once per burst.
+ */
 typedef void(QUARNIF_CALL* ctrlSphereUpdateCallback)(void* cookie, int markerId, double centerX,
                                                      double centerY, double centerZ, double radius);
 QUARNIF_API void QUARNIF_CALL ctrlSphereUpdateCB(ctrlSphereUpdateCallback callback);
@@ -2161,7 +2197,10 @@ typedef void(QUARNIF_CALL* ctrlStructureEditCompleteCallback)(void* cookie, ctrl
 QUARNIF_API void QUARNIF_CALL
 ctrlStructureEditCompleteCB(ctrlStructureEditCompleteCallback callback);
 
-/* One tree mapping of the observer that ctrlRegisterTreeObserver registered under requestId. */
+/* One tree mapping of the observer that ctrlRegisterTreeObserver registered under requestId. At
+ * most 100,000 reports of one observer, mappings and updates together, wait for their turn;
+ * beyond that they are dropped as for ctrlRequestPropertiesCB, the end still comes.
+ */
 typedef void(QUARNIF_CALL* ctrlTreeMappingCallback)(void* cookie, const char* mapping,
                                                     unsigned int requestId);
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlTreeMappingCB(ctrlTreeMappingCallback callback);
@@ -2171,7 +2210,9 @@ typedef void(QUARNIF_CALL* ctrlTreeMappingMarkerCallback)(void* cookie, int begi
                                                           unsigned int requestId);
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlTreeMappingMarkerCB(ctrlTreeMappingMarkerCallback callback);
 
-/* One tree update of the observer registered under requestId. */
+/* One tree update of the observer registered under requestId. Bounded with the mappings
+ * (ctrlTreeMappingCB).
+ */
 typedef void(QUARNIF_CALL* ctrlTreeUpdateCallback)(void* cookie, const char* update,
                                                    unsigned int requestId);
 QUARNIF_API ctrlBool QUARNIF_CALL ctrlTreeUpdateCB(ctrlTreeUpdateCallback callback);

@@ -3,6 +3,8 @@
 // What the host benchmarks share: their clock and patience, the recording host and its thread,
 // a loaded control, and the figures they report.
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -78,6 +80,21 @@ class LoadedControl {
     lmlib::QuarnManager* m_control = nullptr;
     HWND m_window = nullptr;
 };
+
+// The entries of a folder whose names begin with prefix.
+inline int Entries(const std::string& folder, const std::string& prefix = "") {
+    int count = 0;
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name.rfind(prefix, 0) == 0) {
+                ++count;
+            }
+        }
+        closedir(directory);
+    }
+    return count;
+}
 
 // The resident memory in kB, from /proc; -1 when it cannot be read.
 inline long ResidentKb() {

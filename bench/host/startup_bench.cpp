@@ -83,20 +83,6 @@ BENCHMARK(BM_StartupAgainstTheViewersOwnStart)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-int Entries(const std::string& folder, const std::string& prefix = "") {
-    int count = 0;
-    if (DIR* directory = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(directory)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != ".." && name.rfind(prefix, 0) == 0) {
-                ++count;
-            }
-        }
-        closedir(directory);
-    }
-    return count;
-}
-
 // Viewer processes of this process: children whose command line names the stand-in.
 int ViewerChildren() {
     int count = 0;

@@ -8,10 +8,7 @@
 namespace capi {
 
 yu::SmartPtr<lmlib::QuarnManager> LiveControl(ctrlHandle handle) {
-    if (!host::Session::Instance().IsLiveControl(handle)) {
-        return yu::SmartPtr<lmlib::QuarnManager>();
-    }
-    return yu::SmartPtr<lmlib::QuarnManager>(handle);
+    return host::Session::Instance().FindLiveControl(handle);
 }
 
 // The copy comes from the same runtime's allocator whose free ctrlFreeString calls.

@@ -11,17 +11,10 @@
 
 namespace host {
 
-// Traces the failure ("exception: <what>", or "...shutdown exception" for one that is no
-// std::exception), drops the manager that handle holds and shuts it down. A failure of that
-// shutdown is traced too and goes no further.
+// Drops the manager that handle holds and shuts it down; a failure of that shutdown is traced
+// and goes no further.
 template <class Manager>
-void DropManager(yu::SmartPtr<Manager>& handle, const std::exception* failure,
-                 const yp::LMTracer& tracer) noexcept {
-    if (failure != nullptr) {
-        tracer("exception: %s\n", failure->what());
-    } else {
-        tracer("...shutdown exception\n");
-    }
+void ShutDownManager(yu::SmartPtr<Manager>& handle, const yp::LMTracer& tracer) noexcept {
     // Dropped before its shutdown, so that a report arriving meanwhile finds no manager.
     const yu::SmartPtr<Manager> manager = handle;
     handle = yu::SmartPtr<Manager>();
@@ -35,6 +28,19 @@ void DropManager(yu::SmartPtr<Manager>& handle, const std::exception* failure,
     } catch (...) {
         tracer("...exception in Shutdown\n");
     }
+}
+
+// Traces the failure ("exception: <what>", or "...shutdown exception" for one that is no
+// std::exception), then shuts the manager down and drops it (ShutDownManager).
+template <class Manager>
+void DropManager(yu::SmartPtr<Manager>& handle, const std::exception* failure,
+                 const yp::LMTracer& tracer) noexcept {
+    if (failure != nullptr) {
+        tracer("exception: %s\n", failure->what());
+    } else {
+        tracer("...shutdown exception\n");
+    }
+    ShutDownManager(handle, tracer);
 }
 
 // Runs call on the manager that handle holds and gives its result; without a manager, or when

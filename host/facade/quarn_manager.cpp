@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/api/callbacks.h"
+#include "host/facade/retired_storage.h"
 #include "host/relay/activation_relay.h"
 #include "session/launch/lm_plugin_util.h"
 #include "session/manager/plugin_manager_impl.h"
@@ -22,6 +23,9 @@ constexpr std::int32_t kFirstStep = 10;
 constexpr std::int32_t kRetry = 50;
 constexpr std::int32_t kTerminationDelay = 1000;
 constexpr std::int32_t kParentChecks = 20;
+// How often a started viewer is looked at, so that one that ends unannounced is noticed well
+// within a second.
+constexpr std::int32_t kWatchInterval = 200;
 
 // The window id: the handle as a pointer is written on the 32-bit platform (eight upper-case
 // hexadecimal digits), "_" and the window's number in the process.
@@ -73,18 +77,41 @@ QuarnManager::~QuarnManager() {
     UnregisterViewerWindow();
 }
 
+void* QuarnManager::operator new(std::size_t size) {
+    return host::RetiredStorage::Allocate(size);
+}
+
+void QuarnManager::operator delete(void* storage) noexcept {
+    host::RetiredStorage::Retire(storage);
+}
+
 bool QuarnManager::Start(void* cookie) {
     kTracer("Start\n");
     m_hostCookie = cookie;
     return false;
 }
 
+// The viewer's time to end starts before it is told to shut down, so that one that does not
+// answer is ended then and the shutdown call returns. A viewer that announced its end is not
+// told; the plug-in manager, which would pass its last reports on, goes instead.
 void QuarnManager::Stop() {
     kTracer("Stop\n");
+    m_stopped = true;
+    CancelTimeouts();
+    m_watchTimeout = 0;
     UnregisterViewerWindow();
+    m_util->EndViewer(LmPluginUtil::kViewerEndMs);
     if (!m_terminating) {
         Guarded([](lmplugin::LmPluginManager& manager) { manager.Shutdown(); });
+    } else {
+        // Its reports reach nobody once it has gone; the transfer reports that could still have
+        // settled a capture are dropped while terminating anyway.
+        m_pluginManager = yu::SmartPtr<lmplugin::LmPluginManager>();
     }
+}
+
+void QuarnManager::EndViewerAtExit(int endWithinMs) {
+    m_util->EndViewer(endWithinMs);
 }
 
 bool QuarnManager::OnWindowHandle(HWND window, const yu::Symbol& name) {
@@ -102,7 +129,7 @@ bool QuarnManager::OnWindowHandle(HWND window, const yu::Symbol& name) {
     m_pluginWindow = window;
     m_windowName = name;
     m_windowId = WindowId(window, number);
-    AddSingleShotTimeout(kFirstStep);
+    ArmTimeout(kFirstStep);
     return false;
 }
 
@@ -156,9 +183,22 @@ void QuarnManager::OnManage() {
     });
 }
 
+std::int64_t QuarnManager::ArmTimeout(std::int32_t delay) {
+    return m_stopped ? 0 : AddSingleShotTimeout(delay);
+}
+
 // The start-up: each state's step runs in a fixed order, and a step that reaches the next
 // state goes on with that state's step in the same call. A step that must wait arms a time-out.
-void QuarnManager::HandleTimeoutEvent(std::int64_t) {
+// The watch of the viewer has a time-out of its own.
+void QuarnManager::HandleTimeoutEvent(std::int64_t timeoutId) {
+    if (m_stopped) {
+        return;
+    }
+    if (timeoutId == m_watchTimeout) {
+        m_watchTimeout = 0;
+        WatchViewer();
+        return;
+    }
     if (m_timeoutMode == "WaitForParent" && !WaitForParent()) {
         return;
     }
@@ -195,7 +235,7 @@ bool QuarnManager::WaitForParent() {
         kTracer(yp::TraceType::Info)
             << "Plugin window not parented to the browser window, wait and try again";
         ++m_parentRetries;
-        AddSingleShotTimeout(kRetry);
+        ArmTimeout(kRetry);
         return false;
     } else {
         kTracer(yp::TraceType::Info) << "Pluing window is now parented against the browser window";
@@ -204,7 +244,7 @@ bool QuarnManager::WaitForParent() {
     return true;
 }
 
-// A launch that fails ends the start-up: the state stays and nothing is armed.
+// A launch that fails ends the start-up and the control.
 bool QuarnManager::StartViewer() {
     kTracer("HandleTimeoutEvent - StartLM");
     const bool batchPrint =
@@ -212,13 +252,41 @@ bool QuarnManager::StartViewer() {
     if (!m_util->StartViewer(m_pluginParams.thumbnail, batchPrint, m_pluginParams.hosttype,
                              m_pluginParams.edition, m_port, m_windowId, yu::Symbol::EMPTY,
                              m_exeName)) {
+        EndWithoutViewer("Couldn't start the viewer.");
         return false;
     }
     m_timeoutMode = "InitialiseLM";
     if (m_pluginManager) {
         m_pluginManager->SetProcessId(m_util->GetProcessId());
     }
+    if (m_watchTimeout == 0) {
+        m_watchTimeout = ArmTimeout(kWatchInterval);
+    }
     return true;
+}
+
+// A viewer that has announced its end takes the road of its notice; one that ends without it
+// takes the same road, once a call of the plug-in manager in which the watch came has returned
+// (it fails as the viewer's connection closes, and ends what it reports first).
+void QuarnManager::WatchViewer() {
+    if (m_terminating) {
+        return;
+    }
+    if (m_callsRunning == 0 && m_util->ViewerEnded()) {
+        EndWithoutViewer("The viewer ended without announcing it.");
+        return;
+    }
+    m_watchTimeout = ArmTimeout(kWatchInterval);
+}
+
+// The manager's shutdown settles what the viewer will not finish (a pending capture reports
+// its failure) before it goes.
+void QuarnManager::EndWithoutViewer(const char* failure) {
+    kTracer(yp::TraceType::Error) << failure;
+    m_terminating = true;
+    host::ShutDownManager(m_pluginManager, kTracer);
+    m_timeoutMode = "RNExiting";
+    ArmTimeout(0);
 }
 
 // One connection step under the guard. True moves on to the next state. A step that answers
@@ -244,7 +312,7 @@ bool QuarnManager::RunStartupStep(const std::string& state) {
         return false;
     }
     if (!done) {
-        AddSingleShotTimeout(kRetry);
+        ArmTimeout(kRetry);
         return false;
     }
     if (state == "InitialiseLM") {
@@ -292,7 +360,7 @@ void QuarnManager::OnTavrinTerminating() {
     kTracer("+OnTavrinTerminating\n");
     m_terminating = true;
     m_timeoutMode = "RNExiting";
-    AddSingleShotTimeout(kTerminationDelay);
+    ArmTimeout(kTerminationDelay);
     kTracer("-OnTavrinTerminating\n");
 }
 

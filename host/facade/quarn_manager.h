@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,12 +22,18 @@
 
 class LmPluginUtil;
 
+namespace host {
+class Session;
+}
+
 namespace lmlib {
 
 // One embedded viewer window of a host: the handle the host keeps. It starts the viewer once the
 // host has handed over its window (a small state machine on single-shot time-outs), forwards the
 // host's commands to its plug-in manager behind one exception guard, and turns the viewer's
 // reports into the host's callbacks. Everything runs on the thread that started the control.
+// A viewer that cannot be started, or that ends without announcing it, ends the control as a
+// viewer's own termination notice does: the host's terminating callback, once.
 class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActions {
   public:
     explicit QuarnManager(bool constructionFlag);
@@ -34,7 +41,16 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     QuarnManager(const QuarnManager&) = delete;
     QuarnManager& operator=(const QuarnManager&) = delete;
 
+    // The storage of a destroyed control is kept from reuse for the next controls (see
+    // host/facade/retired_storage.h), so that a stale handle never names a newer control.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* storage) noexcept;
+
     bool Start(void* cookie);
+    // Ends the control: no time-out of it runs any more, and its viewer has a bounded time to
+    // end, waited for off this thread. The plug-in manager shuts the viewer down, or, when the
+    // viewer announced its end, goes. Nothing of the viewer reaches the host afterwards; the
+    // object stays usable until its last reference goes.
     void Stop();
 
     bool OnWindowHandle(HWND window, const yu::Symbol& name);
@@ -56,13 +72,21 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     void OnManage() override;
 
   private:
+    friend class host::Session;
+
 #include "host/facade/relays.inc"
 
     // The exception guard (host/facade/exception_guard.h): runs call on the plug-in manager and
     // gives its result; without a manager, or when call throws, gives fallback. The first
-    // exception traces, shuts the manager down and drops it for good.
+    // exception traces, shuts the manager down and drops it for good. The call is counted in
+    // m_callsRunning while it runs.
     template <class Result, class Call>
     Result Guarded(Result fallback, Call&& call) {
+        struct Running {
+            explicit Running(int& count) : calls(++count) {}
+            ~Running() { --calls; }
+            int& calls;
+        } running(m_callsRunning);
         return host::RunGuarded(m_pluginManager, Tracer(), fallback, std::forward<Call>(call));
     }
     template <class Call>
@@ -85,6 +109,16 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     bool WaitForParent();
     bool StartViewer();
     void RequestLoad(const yu::Symbol& value);
+    // A time-out of the control; none once it is stopped (0).
+    std::int64_t ArmTimeout(std::int32_t delay);
+    // Every so often while the started viewer runs, until it announces its end.
+    void WatchViewer();
+    // The viewer cannot be started or has ended unannounced: traced as a failure, the plug-in
+    // manager goes and the host gets its terminating callback from the next turn.
+    void EndWithoutViewer(const char* failure);
+    // The process ends with the control still open: the viewer has endWithinMs to end (its
+    // connection closes with the exchange) and its folder goes after it.
+    void EndViewerAtExit(int endWithinMs);
 
     yu::SmartPtr<lmplugin::LmPluginManager> m_pluginManager;
     // Declared after m_pluginManager, which it reads, so that it is released first.
@@ -107,6 +141,11 @@ class QUARNIF_API QuarnManager : public yom::ManagedObject, private LmPluginActi
     bool m_sourceRequested = false;
     bool m_reloadPending = false;
     std::int32_t m_parentRetries = 0;
+    // The armed time-out that watches the viewer; 0 while none is.
+    std::int64_t m_watchTimeout = 0;
+    // Calls of the plug-in manager under way: the viewer's end waits until they have returned.
+    int m_callsRunning = 0;
+    bool m_stopped = false;
 
     // Plug-in windows handed to any control of the process; the window ids count them.
     static std::atomic<int> m_windowCount;

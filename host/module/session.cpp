@@ -9,6 +9,7 @@
 #include "yom/exchange.h"
 #include "yom/managed_object.h"
 #include "yp/environment.h"
+#include "yp/process.h"
 #include "yp/thread.h"
 #include "yp/trace_controller.h"
 #include "yp/tracer.h"
@@ -18,6 +19,10 @@ namespace host {
 namespace {
 
 const yp::LMTracer kTracer("quarnif", "Plugin");
+
+// What the viewers that are still on their way out get when the library goes or the process
+// ends normally.
+constexpr int kViewersAtTheEndMs = 1000;
 
 }  // namespace
 
@@ -52,14 +57,18 @@ Session& Session::Instance() {
 Session::Session() : ObjectLevelLockable(500) {}
 
 Session::~Session() {
+    if (!NoControls()) {
+        LeaveOpenControls();
+    }
     m_actors.clear();
+    yp::Process::FinishLetGo(kViewersAtTheEndMs);
 }
 
 lmlib::QuarnManager* Session::StartControl(void* cookie, bool constructionFlag) {
     kTracer("StartControl\n");
     const Lock lock(*this);
-    if (m_controls.empty()) {
-        m_hold.Take();
+    if (NoControls()) {
+        m_hold.Take(this);
         try {
             ConfigureProcess();
         } catch (...) {
@@ -71,13 +80,13 @@ lmlib::QuarnManager* Session::StartControl(void* cookie, bool constructionFlag) 
     lmlib::QuarnManager* manager = nullptr;
     if (const auto actor = FindOrCreateActor(threadId, constructionFlag)) {
         if (yom::Exchange::ExchangeIsActive()) {
-            manager = CreateManager(*actor, threadId, cookie, constructionFlag);
+            manager = CreateManager(actor, threadId, cookie, constructionFlag);
         }
     }
     if (manager != nullptr) {
         return manager;
     }
-    if (m_controls.empty()) {
+    if (NoControls()) {
         ReleaseModule();
     }
     return nullptr;
@@ -109,7 +118,8 @@ yu::SmartPtr<Actor> Session::FindOrCreateActor(std::uint32_t threadId, bool cons
     return entry;
 }
 
-lmlib::QuarnManager* Session::CreateManager(Actor& actor, std::uint32_t threadId, void* cookie,
+lmlib::QuarnManager* Session::CreateManager(const yu::SmartPtr<Actor>& actor,
+                                            std::uint32_t threadId, void* cookie,
                                             bool constructionFlag) {
     yu::SmartPtr<lmlib::QuarnManager> manager;
     try {
@@ -118,63 +128,99 @@ lmlib::QuarnManager* Session::CreateManager(Actor& actor, std::uint32_t threadId
         return nullptr;
     }
     try {
-        ++actor.m_managerCount;
-        actor.ManageObject(manager.get());
+        ++actor->m_managerCount;
+        actor->ManageObject(manager.get());
         manager->Start(cookie);
+        const std::lock_guard<std::mutex> controls(m_controlsLock);
+        m_controls.emplace(manager.get(), Control{manager, actor});
     } catch (...) {
-        if (actor.m_managerCount > 0 && --actor.m_managerCount == 0) {
+        actor->ReleaseObject(manager.get());
+        if (actor->m_managerCount > 0 && --actor->m_managerCount == 0) {
             m_actors.erase(threadId);
         }
         return nullptr;
     }
-    m_controls.emplace(manager.get(), manager);
     return manager.get();
 }
 
+// The control's own actor is counted down, whichever thread stops it. The viewer's shutdown
+// runs without the session's lock, so that other threads' controls go on meanwhile.
 bool Session::StopControl(lmlib::QuarnManager* handle) {
     kTracer("StopControl\n");
     if (handle == nullptr) {
         return false;
     }
-    const Lock lock(*this);
-    const auto control = m_controls.find(handle);
-    if (control == m_controls.end()) {
-        return false;
-    }
-    yu::SmartPtr<lmlib::QuarnManager> manager = std::move(control->second);
-    m_controls.erase(control);
-
-    yu::SmartPtr<Actor> actor;
-    const auto entry = m_actors.find(yp::Thread::GetCurrentThreadId());
-    if (entry != m_actors.end() && entry->second) {
-        actor = entry->second;
-        if (actor->m_managerCount > 0 && --actor->m_managerCount == 0 && m_ownsExchange) {
-            m_actors.erase(entry);
+    Control control;
+    {
+        const Lock lock(*this);
+        if (!TakeControl(handle, control)) {
+            return false;
+        }
+        ++m_stopping;
+        if (control.actor->m_managerCount > 0) {
+            --control.actor->m_managerCount;
         }
     }
     bool stopped = false;
     try {
-        manager->Stop();
+        control.manager->Stop();
         stopped = true;
     } catch (...) {
     }
+    control.actor->ReleaseObject(control.manager.get());
     try {
-        manager = yu::SmartPtr<lmlib::QuarnManager>();
+        control.manager = yu::SmartPtr<lmlib::QuarnManager>();
     } catch (...) {
     }
+    const Lock lock(*this);
+    --m_stopping;
+    DropIdleActor(control.actor);
     try {
-        actor = yu::SmartPtr<Actor>();
+        control.actor = yu::SmartPtr<Actor>();
     } catch (...) {
     }
-    if (m_controls.empty()) {
+    if (NoControls()) {
         ReleaseModule();
     }
     return stopped;
 }
 
-bool Session::IsLiveControl(const lmlib::QuarnManager* handle) const {
-    const Lock lock(*this);
-    return handle != nullptr && m_controls.count(handle) != 0;
+yu::SmartPtr<lmlib::QuarnManager> Session::FindLiveControl(
+    const lmlib::QuarnManager* handle) const {
+    const std::lock_guard<std::mutex> lock(m_controlsLock);
+    const auto found = m_controls.find(handle);
+    return found != m_controls.end() ? found->second.manager : yu::SmartPtr<lmlib::QuarnManager>();
+}
+
+// Session lock held.
+bool Session::TakeControl(const lmlib::QuarnManager* handle, Control& control) {
+    const std::lock_guard<std::mutex> lock(m_controlsLock);
+    const auto found = m_controls.find(handle);
+    if (found == m_controls.end()) {
+        return false;
+    }
+    control = std::move(found->second);
+    m_controls.erase(found);
+    return true;
+}
+
+// Session lock held: an actor without controls leaves the map when this module owns the
+// exchange, unless a start on its thread has taken it up again meanwhile.
+void Session::DropIdleActor(const yu::SmartPtr<Actor>& actor) noexcept {
+    if (actor->m_managerCount != 0 || !m_ownsExchange) {
+        return;
+    }
+    for (auto entry = m_actors.begin(); entry != m_actors.end(); ++entry) {
+        if (entry->second == actor) {
+            m_actors.erase(entry);
+            return;
+        }
+    }
+}
+
+// Session lock held.
+bool Session::NoControls() const noexcept {
+    return m_controls.empty() && m_stopping == 0;
 }
 
 // With no control left: the exchange goes (when this module owns it), then the library's hold on
@@ -192,6 +238,27 @@ void Session::ReleaseActorsAndExchange() noexcept {
         yom::Exchange::Shutdown();
     } catch (...) {
     }
+}
+
+// The process ends with controls open. Nothing of them is destroyed: other threads may still run
+// them, and at the end of a Windows process the threads that held their locks are gone. Their
+// connections close with the exchange (which at the end of a Windows process only the system
+// closes), and their viewers are given to the reaper to end and their folders to go.
+void Session::LeaveOpenControls() noexcept {
+    if (m_ownsExchange && !yp::Thread::ProcessIsEnding()) {
+        try {
+            yom::Exchange::Shutdown();
+        } catch (...) {
+        }
+    }
+    for (auto& entry : m_controls) {
+        entry.second.manager->EndViewerAtExit(kViewersAtTheEndMs);
+    }
+    // Kept where a leak check still finds them.
+    static auto* const controls = new std::map<const lmlib::QuarnManager*, Control>();
+    static auto* const actors = new std::map<std::uint32_t, yu::SmartPtr<Actor>>();
+    controls->swap(m_controls);
+    actors->swap(m_actors);
 }
 
 }  // namespace host

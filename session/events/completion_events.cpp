@@ -22,14 +22,19 @@ void AnnotationEvent::OnComplete(std::int64_t status) {
 
 CaptureImageEvent::CaptureImageEvent(session::ReportOwner owner, const yu::Symbol& uploadUrl,
                                      const yu::Symbol& imageFile, std::uint32_t requestId,
-                                     const yu::Symbol& requestName)
+                                     const yu::Symbol& requestName,
+                                     std::shared_ptr<std::set<yu::Symbol>> failed)
     : LmAsyncEvent(std::move(owner)),
       m_uploadUrl(uploadUrl),
       m_imageFile(imageFile),
       m_requestId(requestId),
-      m_requestName(requestName) {}
+      m_requestName(requestName),
+      m_failed(std::move(failed)) {}
 
 void CaptureImageEvent::OnComplete(std::int64_t status) {
+    if (status != 0 && m_failed) {
+        m_failed->insert(m_requestName);
+    }
     const auto owner = Owner();
     if (owner == nullptr) {
         return;
@@ -98,11 +103,13 @@ void PropertyGroupEvent::OnComplete(std::int64_t status) {
 }
 
 SaveScreenShotEvent::SaveScreenShotEvent(session::ReportOwner owner, const yu::Symbol& imageFile)
-    : LmAsyncEvent(std::move(owner)), m_imageFile(imageFile) {}
+    : LmAsyncEvent(std::move(owner)), m_imageFile(imageFile) {
+    yu::FileSystem::RemoveAtExit(m_imageFile.str());
+}
 
 SaveScreenShotEvent::~SaveScreenShotEvent() {
     if (!m_fileSettled) {
-        yu::FileSystem::Unlink(m_imageFile.str(), true);
+        RemoveFile();
     }
 }
 
@@ -110,12 +117,25 @@ SaveScreenShotEvent::~SaveScreenShotEvent() {
 void SaveScreenShotEvent::OnComplete(std::int64_t status) {
     const auto owner = Owner();
     if (status != 0 || owner == nullptr) {
-        yu::FileSystem::Unlink(m_imageFile.str(), true);
+        RemoveFile();
+    } else {
+        yu::FileSystem::KeepAtExit(m_imageFile.str());
     }
     m_fileSettled = true;
     if (owner != nullptr) {
         owner->OnSaveScreenShot(status == 0, status == 0 ? m_imageFile : yu::Symbol::EMPTY);
     }
+}
+
+void SaveScreenShotEvent::OnViewerLost(LmPluginActions& receiver) {
+    RemoveFile();
+    m_fileSettled = true;
+    receiver.OnSaveScreenShot(false, yu::Symbol::EMPTY);
+}
+
+void SaveScreenShotEvent::RemoveFile() {
+    yu::FileSystem::Unlink(m_imageFile.str(), true);
+    yu::FileSystem::KeepAtExit(m_imageFile.str());
 }
 
 SetDisplayLanguageEvent::SetDisplayLanguageEvent(session::ReportOwner owner,
@@ -174,6 +194,17 @@ void PluginAsyncEventIfImpl::Abandon() {
         m_event->ClearOwner();
     }
     yu::ReleaseReference(this);
+}
+
+void PluginAsyncEventIfImpl::EndForLostViewer(LmPluginActions& receiver) {
+    if (m_completed) {
+        return;
+    }
+    const yu::SmartPtr<PluginAsyncEventIfImpl> keep(this);
+    if (m_event) {
+        m_event->OnViewerLost(receiver);
+    }
+    Abandon();
 }
 
 }  // namespace lmplugin

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "lmkapp/async_event_if.h"
 #include "remoting/servant.h"
@@ -20,6 +21,9 @@ class LmAsyncEvent {
 
     virtual void OnComplete(std::int64_t status) = 0;
     virtual void OnProgress(std::int64_t) {}
+    // The viewer is gone before completing the operation: an event whose operation the host
+    // waits for reports its failure to receiver; the others report nothing.
+    virtual void OnViewerLost(LmPluginActions&) {}
 
     void ClearOwner() { m_owner.Reset(); }
 
@@ -42,12 +46,14 @@ class AnnotationEvent final : public LmAsyncEvent {
     yu::Symbol m_annotationName;
 };
 
-// A view capture: uploaded through the host on success, reported failed otherwise.
+// A view capture: uploaded through the host on success, reported failed otherwise; the request
+// names of the failed ones go into failed, which the manager shares.
 class CaptureImageEvent final : public LmAsyncEvent {
   public:
     CaptureImageEvent(session::ReportOwner owner, const yu::Symbol& uploadUrl,
                       const yu::Symbol& imageFile, std::uint32_t requestId,
-                      const yu::Symbol& requestName);
+                      const yu::Symbol& requestName,
+                      std::shared_ptr<std::set<yu::Symbol>> failed = nullptr);
     void OnComplete(std::int64_t status) override;
 
   private:
@@ -55,6 +61,7 @@ class CaptureImageEvent final : public LmAsyncEvent {
     yu::Symbol m_imageFile;
     std::uint32_t m_requestId;
     yu::Symbol m_requestName;
+    std::shared_ptr<std::set<yu::Symbol>> m_failed;
 };
 
 // The embedded control's initialisation. It is linked both ways with the manager's pending
@@ -100,14 +107,17 @@ class PropertyGroupEvent final : public LmAsyncEvent {
 };
 
 // A screen capture handed to the host as a file. A capture that fails, or never completes,
-// leaves no file behind.
+// leaves no file behind (also at the end of the process).
 class SaveScreenShotEvent final : public LmAsyncEvent {
   public:
     SaveScreenShotEvent(session::ReportOwner owner, const yu::Symbol& imageFile);
     ~SaveScreenShotEvent() override;
     void OnComplete(std::int64_t status) override;
+    void OnViewerLost(LmPluginActions& receiver) override;
 
   private:
+    void RemoveFile();
+
     yu::Symbol m_imageFile;
     bool m_fileSettled = false;  // handed to the host, or removed
 };
@@ -149,6 +159,9 @@ class PluginAsyncEventIfImpl final : public lmkapp::AsyncEventIfImpl {
     // The manager's end: a pair the viewer never completed reports nothing and stops keeping
     // itself alive.
     void Abandon();
+    // The viewer is gone: a pair it never completed ends as Abandon does, after its event has
+    // reported what the host must learn of it (OnViewerLost).
+    void EndForLostViewer(LmPluginActions& receiver);
 
   private:
     std::unique_ptr<LmAsyncEvent> m_event;

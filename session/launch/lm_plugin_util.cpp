@@ -51,8 +51,6 @@ void AppendEscaped(std::string& url, const std::string& text) {
 
 }  // namespace
 
-constexpr int kViewerExitWaitMs = 500;
-
 LmPluginUtil::LmPluginUtil() {
     if (!yp::LmInfo::GetBinPath(m_binPath, "Tavrin Client", "QUARN_INSTALLATION")) {
         kTracer(yp::TraceType::Error) << kNoInstallation;
@@ -60,15 +58,18 @@ LmPluginUtil::LmPluginUtil() {
     yp::LmInfo::GetExeExtension(m_exeExtension);
 }
 
-// A viewer on its way out (told to shut down) is given a moment to end first, so that it is
-// reaped and holds no file of the temporary folder open while the folder is removed; one that
-// keeps running is left running.
 LmPluginUtil::~LmPluginUtil() {
-    m_process.WaitForExit(kViewerExitWaitMs);
-    if (!m_tempDir.empty() && !yu::FileSystem::RemoveTree(m_tempDir)) {
-        kTracer(yp::TraceType::Error)
-            << "Couldn't remove the temporary folder \"" << m_tempDir << "\".";
+    EndViewer(kViewerEndMs);
+}
+
+// The folder goes after the viewers, which may hold files of it open until they end.
+void LmPluginUtil::EndViewer(int withinMs) {
+    std::vector<std::string> folder;
+    if (!m_tempDir.empty()) {
+        folder.push_back(m_tempDir);
+        m_tempDir.clear();
     }
+    m_process.LetGo(withinMs, std::move(folder));
 }
 
 bool LmPluginUtil::StartViewer(bool thumbnail, bool batchPrint, const yu::Symbol& hostType,
@@ -105,6 +106,10 @@ bool LmPluginUtil::StartViewer(bool thumbnail, bool batchPrint, const yu::Symbol
 
 std::uint32_t LmPluginUtil::GetProcessId() const {
     return m_process.GetProcId();
+}
+
+bool LmPluginUtil::ViewerEnded() {
+    return m_process.GetProcId() != 0 && m_process.WaitForExit(0);
 }
 
 bool LmPluginUtil::BuildLocationUrl(const std::string& names, const std::string& values,

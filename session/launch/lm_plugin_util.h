@@ -10,10 +10,12 @@
 // the started process; builds the model location URL and reports the installed version.
 class LmPluginUtil {
   public:
+    // How long a viewer that is let go at the end may run on before it is ended.
+    static constexpr int kViewerEndMs = 2000;
+
     // Looks the installation up (product "Tavrin Client", variable "QUARN_INSTALLATION").
     LmPluginUtil();
-    // Removes the viewer's temporary folder with whatever is left in it. A started viewer keeps
-    // running.
+    // Lets the viewers go as EndViewer (kViewerEndMs) does, unless that has been done.
     ~LmPluginUtil();
     LmPluginUtil(const LmPluginUtil&) = delete;
     LmPluginUtil& operator=(const LmPluginUtil&) = delete;
@@ -27,6 +29,12 @@ class LmPluginUtil {
                      const yu::Symbol& unused, const yu::Symbol& executableName);
     // The started viewer's process id; 0 when none was started.
     std::uint32_t GetProcessId() const;
+    // Whether the viewer started last has ended (it is then reaped).
+    bool ViewerEnded();
+    // Lets the started viewers go: each still running withinMs from now is ended then, and the
+    // temporary folder, with whatever is left in it, goes once none runs. The waiting is done
+    // off the calling thread, which is never blocked.
+    void EndViewer(int withinMs);
 
     // The model location URL from ";"-separated lists of parameter names and values:
     // "__lmbnfs://" and the "pathToModel" value, "?" and the pairs, then "&LMQConnectionID=" and

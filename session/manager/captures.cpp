@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "lmkapp/drawing_view.h"
 #include "lmkapp/image_view.h"
@@ -96,9 +98,10 @@ void LmPluginManagerImpl::CaptureView(const yu::Symbol& format, long width, long
         return;
     }
     m_tempFiles.push_back(path);
+    yu::FileSystem::RemoveAtExit(path.str());
     const yu::Symbol requestName("CaptureView" + std::to_string(requestId));
-    const auto completion = StartCompletion(
-        std::make_unique<CaptureImageEvent>(Owner(), uploadUrl, path, requestId, requestName));
+    const auto completion = StartCompletion(std::make_unique<CaptureImageEvent>(
+        Owner(), uploadUrl, path, requestId, requestName, m_failedCaptures));
     m_pendingCaptures.emplace(requestName, requestId);
     save(path, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), completion);
 }
@@ -120,10 +123,31 @@ bool LmPluginManagerImpl::SettleCapture(const yu::Symbol& transferId, const char
     }
     const std::uint32_t requestId = capture->second;
     m_pendingCaptures.erase(capture);
+    m_failedCaptures->erase(transferId);
     if (m_actions != nullptr) {
         m_actions->OnCaptureView(yu::Symbol(status), requestId);
     }
     return true;
+}
+
+// A view capture the viewer has not saved yet, or one whose upload the host has still to report,
+// will not be settled once the viewer is gone; one that failed in the viewer was reported then.
+void LmPluginManagerImpl::FailPendingCaptures() {
+    if (m_actions == nullptr) {
+        return;
+    }
+    for (const auto& completion :
+         std::vector<yu::SmartPtr<PluginAsyncEventIfImpl>>(m_completions)) {
+        completion->EndForLostViewer(*m_actions);
+    }
+    std::map<yu::Symbol, std::uint32_t> captures;
+    captures.swap(m_pendingCaptures);
+    for (const auto& capture : captures) {
+        if (m_failedCaptures->count(capture.first) == 0) {
+            m_actions->OnCaptureView(yu::Symbol("fail"), capture.second);
+        }
+    }
+    m_failedCaptures->clear();
 }
 
 LmProtocolHandlerEvents* LmPluginManagerImpl::ViewerTransfers() const {

@@ -16,6 +16,7 @@
 #include "session/servants/plugin_handler.h"
 #include "session/servants/protocol_handler.h"
 #include "win32/windows_api.h"
+#include "yom/error.h"
 #include "yp/environment.h"
 #include "yp/tracer.h"
 #include "yu/string_split.h"
@@ -425,18 +426,26 @@ yu::Symbol LmPluginManagerImpl::GetDisplayLanguages() {
     return yu::Symbol(text + "]");
 }
 
+// A viewer that is gone already counts as shut down; what it will never finish for the host (a
+// capture) is reported failed then.
 void LmPluginManagerImpl::Shutdown() {
     if (m_stopped) {
         return;
     }
     m_stopped = true;
     DetachReporters();
-    if (m_embeddedControl) {
-        try {
-            m_embeddedControl->Shutdown(0);
-        } catch (...) {
-            // The viewer may be gone already; the shutdown counts as done.
+    if (!m_embeddedControl) {
+        return;
+    }
+    try {
+        m_embeddedControl->Shutdown(0);
+    } catch (const yom::Error& error) {
+        if (error.Kind() == yom::ErrorKind::ConnectionLost ||
+            error.Kind() == yom::ErrorKind::NotActive) {
+            FailPendingCaptures();
         }
+    } catch (...) {
+        // The viewer's answer does not matter: the shutdown counts as done.
     }
 }
 

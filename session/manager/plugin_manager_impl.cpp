@@ -32,8 +32,12 @@ LmPluginManagerImpl::~LmPluginManagerImpl() {
     for (const auto& completion : m_completions) {
         completion->Abandon();
     }
+    for (const auto& request : m_propertyRequests) {
+        request->Abandon();
+    }
     for (const yu::Symbol& path : m_tempFiles) {
         yu::FileSystem::Unlink(path.str(), false);
+        yu::FileSystem::KeepAtExit(path.str());
     }
     m_protocolHandlerEvents.reset();
     m_pluginHandlerEvents.reset();

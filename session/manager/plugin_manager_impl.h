@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,8 @@ class LmPluginManagerImpl final : public LmPluginManager, public yom::ManagedObj
     std::shared_ptr<LmPluginActions*> m_ownerLink;
     // Completion pairs not known to be completed yet; abandoned at the end.
     std::vector<yu::SmartPtr<PluginAsyncEventIfImpl>> m_completions;
+    // Property requests not known to be delivered yet; abandoned at the end.
+    std::vector<yu::SmartPtr<lmkapp::PropertyRequestImpl>> m_propertyRequests;
 
     // Captures and transfers, annotations, instances and selection (captures.cpp,
     // annotations.cpp, instances.cpp).
@@ -140,6 +143,9 @@ class LmPluginManagerImpl final : public LmPluginManager, public yom::ManagedObj
     // Reports a view capture's end to the control when the transfer names a pending capture,
     // and forgets the capture; false for any other transfer.
     bool SettleCapture(const yu::Symbol& transferId, const char* status);
+    // The viewer is gone: every capture it had still to save or the host still to upload is
+    // reported failed, as one that cannot start is.
+    void FailPendingCaptures();
     // Where the host's transfer reports for the viewer go; null once stopped.
     LmProtocolHandlerEvents* ViewerTransfers() const;
     // Starts one change of the annotation-set table with its completion pair; without a table
@@ -150,6 +156,9 @@ class LmPluginManagerImpl final : public LmPluginManager, public yom::ManagedObj
             change);
     // View captures waiting for the host's upload report: request name to request id.
     std::map<yu::Symbol, std::uint32_t> m_pendingCaptures;
+    // The request names of those that failed in the viewer (and were reported then).
+    std::shared_ptr<std::set<yu::Symbol>> m_failedCaptures =
+        std::make_shared<std::set<yu::Symbol>>();
     yu::SmartPtr<lmkapp::SelectionIf> m_selectionIf;
 
     // Properties, trees, view states, orientations and markers (properties.cpp,

@@ -1,6 +1,8 @@
 // Instance properties and the structure's property groups: values asked for one instance or for
 // many (answered later through a property request), the listing of the groups and their loading.
 
+#include <algorithm>
+
 #include "lmkapp/instance.h"
 #include "lmkapp/structure.h"
 #include "lmkapp/tree.h"
@@ -47,6 +49,10 @@ void LmPluginManagerImpl::GetAllPropertyValues(const std::vector<yu::Symbol>& in
     }
     const auto request = Managed(new lmkapp::PropertyRequestImpl());
     request->SetOwner(Owner());
+    m_propertyRequests.erase(std::remove_if(m_propertyRequests.begin(), m_propertyRequests.end(),
+                                            [](const auto& held) { return held->IsReleased(); }),
+                             m_propertyRequests.end());
+    m_propertyRequests.push_back(request);
     api->GetAllPropertyValues(instanceIds, static_cast<std::int32_t>(requestId), flag, request);
 }
 

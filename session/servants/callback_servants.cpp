@@ -131,6 +131,7 @@ void PropertyRequestImpl::HandleTimeoutEvent(std::int64_t) {
 
 void PropertyRequestImpl::Abandon() {
     m_queue.clear();
+    CancelTimeouts();
     Release();
 }
 

@@ -156,9 +156,11 @@ class PropertyRequestImpl final
 
     PropertyRequestImpl();
     void SetOwner(session::ReportOwner owner) { m_owner = std::move(owner); }
-    // The manager's end: the results nobody will receive are dropped and the request stops
-    // keeping itself alive.
+    // The manager's end: the results nobody will receive are dropped, no time-out of it runs
+    // any more, and the request stops keeping itself alive.
     void Abandon();
+    // Whether it keeps itself alive no longer: its end is delivered, or it was abandoned.
+    bool IsReleased() const { return m_released; }
 
     void StartPropertyResult(std::int32_t requestId) override;
     void PropertyResult(const yu::Symbol& value, std::int32_t requestId) override;

@@ -11,33 +11,21 @@
 #include "host/facade/quarn_manager.h"
 #include "quarnif.h"
 #include "session/recording_plugin_manager.h"
+#include "support/c_value.h"
 #include "support/loop_thread.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-// What the host got back, written as the manager's lines write values.
-std::string Result(ctrlBool value) {
-    return value != 0 ? "true" : "false";
+// What the host got back, written as the manager's lines write values; a text result released as
+// a host releases it.
+template <class Value>
+std::string Result(Value value) {
+    return support::CValue(value);
 }
-std::string Result(int value) {
-    return std::to_string(value);
-}
-std::string Result(long value) {
-    return std::to_string(value);
-}
-std::string Result(double value) {
-    return support::ReportValue(value);
-}
-// A text result, released as a host releases it.
 std::string Result(char* text) {
-    if (text == nullptr) {
-        return "null";
-    }
-    const std::string copy = support::ReportValue(yu::Symbol(text));
-    ctrlFreeString(text);
-    return copy;
+    return support::HostCopy(text);
 }
 std::string NoResult() {
     return "-";

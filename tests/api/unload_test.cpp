@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plain_host.h"
 #include "quarnif.h"
 #include "support/launch_environment.h"
 #include "win32/windows_api.h"
@@ -130,39 +131,23 @@ bool InMemory() {
 #endif
 }
 
+// Waits until the library has left the process's memory. On Windows the thread that waits for a
+// stopped control's viewer holds the library until that viewer has ended.
+bool Leaves() {
+    const auto deadline = std::chrono::steady_clock::now() + kUnloadPatience;
+    while (InMemory()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 std::atomic<int> g_loaded{0};
 
 void QUARNIF_CALL OnLoadComplete(void*) {
     ++g_loaded;
-}
-
-bool ServeUntilLoaded(int expected) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kLoadMilliseconds);
-    while (g_loaded.load() < expected && std::chrono::steady_clock::now() < deadline) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-    return g_loaded.load() >= expected;
-}
-
-HWND MakeWindow() {
-    static const bool registered = [] {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = L"QuarnUnloadHost";
-        return RegisterClassW(&windowClass) != 0;
-    }();
-    if (!registered) {
-        return nullptr;
-    }
-    return CreateWindowExW(0, L"QuarnUnloadHost", L"unload test", WS_OVERLAPPED, 0, 0, 320, 240,
-                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 // A control of a loaded library, started and shown its window, up to its load-complete
@@ -170,7 +155,8 @@ HWND MakeWindow() {
 class Control {
   public:
     explicit Control(const Library& library)
-        : m_stop(library.Find<decltype(&ctrlStopped)>("ctrlStopped")), m_window(MakeWindow()) {
+        : m_stop(library.Find<decltype(&ctrlStopped)>("ctrlStopped")),
+          m_window(plain_host::MakeWindow()) {
         const auto start = library.Find<decltype(&ctrlStarted)>("ctrlStarted");
         const auto onLoad = library.Find<decltype(&ctrlLoadCompleteCB)>("ctrlLoadCompleteCB");
         const auto windowCreated = library.Find<decltype(&ctrlWindowCreated)>("ctrlWindowCreated");
@@ -182,7 +168,8 @@ class Control {
         m_handle = start(this, nullptr, 0);
         if (m_handle != nullptr) {
             windowCreated(m_handle, m_window, "main");
-            m_loaded = ServeUntilLoaded(expected);
+            m_loaded = plain_host::ServeUntil([expected] { return g_loaded.load() >= expected; },
+                                              std::chrono::milliseconds(kLoadMilliseconds));
         }
     }
     ~Control() { DestroyWindow(m_window); }
@@ -214,7 +201,7 @@ TEST_F(Unload, AfterTheLastStopTheLibraryGoesAndLoadsAgain) {
         ASSERT_TRUE(control.Loaded());
         EXPECT_TRUE(control.Stop());
         EXPECT_TRUE(library.Unload());
-        EXPECT_FALSE(InMemory());
+        EXPECT_TRUE(Leaves()) << "the library goes once its last viewer has ended";
     }
 }
 
@@ -237,7 +224,7 @@ TEST_F(Unload, WithAControlOpenItReturnsAndTheLibraryKeepsWorking) {
     ASSERT_NE(stop, nullptr);
     EXPECT_TRUE(stop(open.Handle()));
     EXPECT_TRUE(library->Unload());
-    EXPECT_FALSE(InMemory());
+    EXPECT_TRUE(Leaves()) << "the library goes once its last viewer has ended";
 }
 
 }  // namespace

@@ -275,9 +275,12 @@ end
     Effects(control, viewer.Log(), Facade([](auto&) {}));  // the start-up's reports are in
     HostCallbacks::Clear();
     m_host.Run([control] { control->ListPropertyGroups(); });
-    EXPECT_THAT(HostCallbacks::Lines(), ElementsAre(Reported("BeginGroupProperties"),
-                                                    Reported("PropertyGroup", "\"Mass\" true"),
-                                                    Reported("EndGroupProperties")));
+    ASSERT_TRUE(HostCallbacks::WaitFor(Reported("QuarnTerminating"), kPatience))
+        << "the viewer's end ends the control, after the listing";
+    EXPECT_THAT(
+        HostCallbacks::Lines(),
+        ElementsAre(Reported("BeginGroupProperties"), Reported("PropertyGroup", "\"Mass\" true"),
+                    Reported("EndGroupProperties"), Reported("QuarnTerminating")));
     EXPECT_TRUE(Stop(control));
     EXPECT_TRUE(Crashed(viewer.Log()));
 }

@@ -1,6 +1,11 @@
 // Tree observers through the real road: registered with the web-API module under the host's
 // request id, reporting with it, and never left registered out of the host's reach.
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 
 #include "command_table.h"
@@ -52,15 +57,12 @@ std::vector<std::string> Unregistered(unsigned int id) {
             Report("TreeUpdateMarker", kCookie, "0 " + number)};
 }
 
-// The reports whose callback's name begins with kind.
-std::vector<std::string> OfKind(const std::vector<std::string>& reports, const std::string& kind) {
-    std::vector<std::string> ofKind;
-    for (const std::string& report : reports) {
-        if (report.compare(0, kind.size(), kind) == 0) {
-            ofKind.push_back(report);
-        }
-    }
-    return ofKind;
+// The reports whose kind begins with prefix, in their order.
+std::vector<std::string> OfKind(const std::vector<std::string>& reports, const char* prefix) {
+    std::vector<std::string> kept;
+    std::copy_if(reports.begin(), reports.end(), std::back_inserter(kept),
+                 [prefix](const std::string& report) { return report.rfind(prefix, 0) == 0; });
+    return kept;
 }
 
 TEST_F(CommandTest, TreeObserversReportWithTheirRequestIdsAndAreUnregisteredByThem) {
@@ -85,22 +87,21 @@ TEST_F(CommandTest, ARegistrationUnderAnIdInUseReplacesTheObserverRegisteredTher
     ASSERT_NE(control, nullptr);
     ExpectCommands(control, viewer.Log(),
                    {{"the first", Register(5), {kRegister}, "", Mapping(5)}});
-
-    // The second unregisters the first. Each observer's reports come in their order, one per
-    // turn of the host's queue, so the two sequences may interleave.
+    // Each observer reports in turns of its own, so the two lists may interleave; each keeps its
+    // order.
     const CommandEffects replaced = Effects(control, viewer.Log(), Register(5));
     EXPECT_THAT(replaced.viewerCalls, ::testing::ElementsAre(kUnregister, kRegister));
-    EXPECT_THAT(OfKind(replaced.reports, "TreeUpdate"),
-                ::testing::ElementsAreArray(Unregistered(5)));
-    EXPECT_THAT(OfKind(replaced.reports, "TreeMapping"), ::testing::ElementsAreArray(Mapping(5)));
-    EXPECT_EQ(replaced.reports.size(), Unregistered(5).size() + Mapping(5).size());
-
+    EXPECT_EQ(replaced.reports.size(), 6u);
+    EXPECT_EQ(OfKind(replaced.reports, "TreeUpdate"), Unregistered(5)) << "the first unregistered";
+    EXPECT_EQ(OfKind(replaced.reports, "TreeMapping"), Mapping(5)) << "the second's mapping";
     ExpectCommands(control, viewer.Log(),
-                   {{"the second is unregistered too: none is left registered",
-                     Unregister(5),
-                     {kUnregister},
-                     "",
-                     Unregistered(5)}});
+                   {
+                       {"the second is unregistered too: none is left registered",
+                        Unregister(5),
+                        {kUnregister},
+                        "",
+                        Unregistered(5)},
+                   });
     Finish(control, viewer.Log());
 }
 

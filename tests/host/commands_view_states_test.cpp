@@ -102,10 +102,12 @@ end
     Effects(control, viewer.Log(), Facade([](auto&) {}));  // the start-up's reports are in
     HostCallbacks::Clear();
     m_host.Run([control] { return control->ListViewStates(); });
+    ASSERT_TRUE(HostCallbacks::WaitFor(Reported("QuarnTerminating"), kPatience))
+        << "the viewer's end ends the control, after the listing";
     EXPECT_THAT(
         HostCallbacks::Lines(),
         ElementsAre(Reported("BeginViewState"), Reported("ViewState", "\"Front\" \"VIEW_STATE\""),
-                    Reported("EndViewState")));
+                    Reported("EndViewState"), Reported("QuarnTerminating")));
     EXPECT_TRUE(Stop(control));
     EXPECT_TRUE(viewer.Log().WaitForLine(
         [](const support::LogLine& line) { return line.kind == "crash"; }, kPatience));

@@ -121,6 +121,10 @@ TEST_P(GuardTest, TheFailingCommandAndEveryLaterCallGiveTheirDefaultsAndReachNot
         m_host.Run([control] { return static_cast<bool>(control->GetLmPluginManager()); }));
     if (c.viewerLives) {
         EXPECT_TRUE(viewer.Log().WaitForCall("Shutdown__Il", kPatience)) << "the guard's shutdown";
+    } else {
+        EXPECT_TRUE(HostCallbacks::WaitFor("QuarnTerminating " + CookieText(kCookie), kPatience))
+            << "a viewer that ended ends the control";
+        m_host.Run([] {});  // the callback's time-out has returned
     }
     const std::size_t callsBefore = viewer.Log().Calls().size();
 

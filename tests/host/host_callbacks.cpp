@@ -50,6 +50,11 @@ bool HostCallbacks::WaitFor(const std::string& line, std::chrono::milliseconds t
         lock, timeout, [&] { return std::count(g_lines.begin(), g_lines.end(), line) >= count; });
 }
 
+bool HostCallbacks::WaitForCount(std::size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    return g_changed.wait_for(lock, timeout, [count] { return g_lines.size() >= count; });
+}
+
 std::string CookieText(void* cookie) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(cookie));
 }

@@ -4,6 +4,7 @@
 // a number), read from the test's thread while the host thread makes them.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ class HostCallbacks {
     static int Count(const std::string& line);
     // Waits until the line has been recorded count times.
     static bool WaitFor(const std::string& line, std::chrono::milliseconds timeout, int count = 1);
+    // Waits until at least count lines have been recorded since the last Clear.
+    static bool WaitForCount(std::size_t count, std::chrono::milliseconds timeout);
 };
 
 // The cookie of a test's control as the lines write it.

@@ -127,8 +127,7 @@ TEST_F(RoadTest, AControlGoesFromItsWindowToLoadCompleteAndStopsTheViewer) {
     EXPECT_TRUE(viewer.Log().WaitForCall("Shutdown__Il", kPatience));
     EXPECT_TRUE(ViewerEnded(viewer.Log()));
     EXPECT_FALSE(yom::Exchange::ExchangeIsActive()) << "the last stop shuts the exchange down";
-    EXPECT_FALSE(std::filesystem::exists(arguments[8]))
-        << "the viewer's temporary folder goes with its control";
+    EXPECT_TRUE(Disappears(arguments[8])) << "the viewer's temporary folder goes after it";
 }
 
 TEST_F(RoadTest, TheLastStopShutsTheExchangeDownAndANewStartSetsItUpAgain) {

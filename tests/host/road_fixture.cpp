@@ -1,6 +1,29 @@
 #include "road_fixture.h"
 
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
 namespace host_test {
+
+namespace {
+
+std::mutex g_timersLock;
+std::condition_variable g_timerFired;
+std::set<UINT_PTR> g_firedTimers;
+
+void CALLBACK TimerFired(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    {
+        const std::lock_guard<std::mutex> lock(g_timersLock);
+        g_firedTimers.insert(id);
+    }
+    g_timerFired.notify_all();
+}
+
+}  // namespace
 
 lmlib::QuarnManager* RoadTest::StartControl(void* cookie, const Params& params) {
     return m_host.Run([cookie, &params] {
@@ -36,6 +59,27 @@ bool RoadTest::ViewerEnded(const support::ViewerLog& log) {
             [](const support::LogLine& line) { return line.kind == "exit" || line.kind == "end"; },
             kPatience)
         .has_value();
+}
+
+bool RoadTest::Disappears(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool RoadTest::ServeFor(std::chrono::milliseconds duration) {
+    const auto ms = static_cast<UINT>(duration.count());
+    const UINT_PTR timer = m_host.Run([ms] { return SetTimer(nullptr, 0, ms, &TimerFired); });
+    std::unique_lock<std::mutex> lock(g_timersLock);
+    const bool fired = g_timerFired.wait_for(lock, duration + kPatience,
+                                             [timer] { return g_firedTimers.count(timer) != 0; });
+    g_firedTimers.erase(timer);
+    return fired;
 }
 
 std::string HostLine(void* cookie, const std::string& kindAndValues) {

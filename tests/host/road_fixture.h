@@ -38,6 +38,11 @@ class RoadTest : public ::testing::Test {
     static bool LoadCompleted(void* cookie);
     // Waits until the viewer of the log has ended.
     static bool ViewerEnded(const support::ViewerLog& log);
+    // Waits until nothing is left at path.
+    static bool Disappears(const std::string& path);
+    // Lets the host thread serve its message loop for that long, as a timer of the host thread
+    // measures it: the wait ends when that timer has fired. False when it did not fire.
+    bool ServeFor(std::chrono::milliseconds duration);
 
     support::LoopThread m_host;
 };

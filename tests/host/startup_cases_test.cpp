@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "road_fixture.h"
@@ -179,7 +178,7 @@ end
     HandOver(control);
     const std::string terminating = "QuarnTerminating " + CookieText(kCookie);
     ASSERT_TRUE(HostCallbacks::WaitFor(terminating, kPatience)) << LogText(viewer.Log());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(ServeFor(std::chrono::milliseconds(1500)));
     EXPECT_EQ(HostCallbacks::Count(terminating), 1);
     EXPECT_TRUE(Stop(control));
     EXPECT_EQ(CountCalls(viewer.Log(), "Shutdown__Il"), 0) << "the viewer is on its way out";

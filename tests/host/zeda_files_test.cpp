@@ -1,8 +1,10 @@
 // The 2D engine manager's own operations: opening and closing illustrations through the embedded
 // control, the home view and the folder of bare file names, the object id read from the
 // engine's text, the rotation angle kept for the next open, and the viewer's own request to go
-// home. The calls that reach the viewer are compared in order.
+// home; and the ten functions of the 2D group over them. The calls that reach the viewer are
+// compared in order.
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "quarnif.h"
 #include "remoting/call.h"
+#include "support/c_value.h"
 #include "zeda_fixture.h"
 
 namespace host_test {
@@ -238,6 +242,92 @@ INSTANTIATE_TEST_SUITE_P(
                       ObjectIdCase{"BeyondThirtyTwoBits", "2147483648", true, 0},
                       ObjectIdCase{"EngineSaysFalse", "17", false, -1}),
     [](const auto& instance) { return instance.param.name; });
+
+const char* const kObjectAnswers =
+    "answer engine GetObjectIDByIndex__Il__Ib__OS -> \"17\" true\n"
+    "answer engine GetObjectNameByIndex__Il__Ib__OS -> \"wheel\" true\n";
+
+struct OwnFunction {
+    const char* function;
+    std::function<std::string(ctrlHandle)> call;
+    std::string result;  // its result, then its out-value
+    Calls calls;
+};
+
+// The ten functions of the 2D group over these operations, called through the library in one
+// sequence with values of their own: what each sends and what the host reads back.
+TEST_F(ZedaRoadTest, EachFunctionOverTheseOperationsReachesItsOperation) {
+    ASSERT_TRUE(StartLoaded(std::string(kEngineScenario) + kHomeScenario + kObjectAnswers));
+    const OwnFunction functions[] = {
+        {"ctrlZDOpenFile does nothing",
+         [](ctrlHandle h) { return support::CValue(ctrlZDOpenFile(h, "open.svg", "#open")); },
+         "false",
+         {}},
+        {"ctrlZDZeda3SetRotAngle keeps the angle for the next open",
+         [](ctrlHandle h) { return support::CValue(ctrlZDZeda3SetRotAngle(h, 12.5)); },
+         "true",
+         {}},
+        {"ctrlZDZeda3GetRotAngle",
+         [](ctrlHandle h) {
+             double angle = -1;
+             const ctrlBool result = ctrlZDZeda3GetRotAngle(h, &angle);
+             return support::ReportLine(support::CValue(result).c_str(), angle);
+         },
+         "true 12.5",
+         {}},
+        {"ctrlZDZeda3OpenFile",
+         [](ctrlHandle h) { return support::CValue(ctrlZDZeda3OpenFile(h, "dir/a.svg", "#top")); },
+         "true", Joined({kLookup, kClose, Open("dir/a.svg", "#top", "12.5")})},
+        {"ctrlZDGoHome in the home file",
+         [](ctrlHandle h) { return support::CValue(ctrlZDGoHome(h)); }, "true",
+         Joined({kLookup, {"engine GoHome"}})},
+        {"ctrlZDSetHome",
+         [](ctrlHandle h) {
+             ctrlBool done = 0;
+             const ctrlBool result = ctrlZDSetHome(h, "b.svg", "front", &done);
+             return support::CValue(result) + " " + support::CValue(done);
+         },
+         "true true",
+         {"engine SetHome__IS__IS__Ob \"b.svg\" \"front\""}},
+        {"ctrlZDGoHome opens the home file set",
+         [](ctrlHandle h) { return support::CValue(ctrlZDGoHome(h)); }, "true",
+         Joined({kClose, Open("dir/b.svg", "#name(zedavp_front,view_context)", "12.5")})},
+        {"ctrlZDZeda3SetHome",
+         [](ctrlHandle h) { return support::CValue(ctrlZDZeda3SetHome(h, "c.svg#detail")); },
+         "true", Joined({kLookup, {"engine SetHome__IS__IS__Ob \"c.svg#detail\" \"\""}})},
+        {"ctrlZDGetObjectID",
+         [](ctrlHandle h) {
+             long id = -1;
+             const ctrlBool result = ctrlZDGetObjectID(h, 4, &id);
+             return support::ReportLine(support::CValue(result).c_str(), id);
+         },
+         "true 17",
+         {"engine GetObjectIDByIndex__Il__Ib__OS 4 true"}},
+        {"ctrlZDGetObjectName",
+         [](ctrlHandle h) {
+             char* name = nullptr;
+             const ctrlBool result = ctrlZDGetObjectName(h, 5, &name);
+             const std::string shown = support::ReportLine(support::CValue(result).c_str(),
+                                                           yu::Symbol(name ? name : "unset"));
+             ctrlFreeString(name);
+             return shown;
+         },
+         "true \"wheel\"",
+         {"engine GetObjectNameByIndex__Il__Ib__OS 5 true"}},
+        {"ctrlZDCloseFile",
+         [](ctrlHandle h) {
+             ctrlZDCloseFile(h);
+             return std::string("-");
+         },
+         "-", kClose},
+    };
+
+    for (const OwnFunction& own : functions) {
+        SCOPED_TRACE(own.function);
+        EXPECT_EQ(m_host.Run([this, &own] { return own.call(m_control); }), own.result);
+        EXPECT_TRUE(NextCallsAre(own.calls));
+    }
+}
 
 }  // namespace
 }  // namespace host_test

@@ -1,6 +1,10 @@
 #include "yp/process.h"
 
+#include <chrono>
+#include <optional>
+
 #include "child_process.h"
+#include "child_reaper.h"
 
 namespace yp {
 
@@ -14,7 +18,8 @@ struct Process::Child {
 Process::Process() = default;
 
 Process::~Process() {
-    LetGo();
+    EndOrLetGo();
+    LetGo(-1, {});
 }
 
 void Process::SetEnvironment(const std::string& name, const std::string& value) {
@@ -24,7 +29,7 @@ void Process::SetEnvironment(const std::string& name, const std::string& value) 
 bool Process::Run(const std::string& executable, const std::vector<std::string>& arguments,
                   const char* workingDirectory, bool waitForExit, bool inheritHandles,
                   bool leaveRunning) {
-    LetGo();
+    EndOrLetGo();
     std::unique_ptr<detail::ChildProcess> started =
         detail::StartChild(executable, arguments, workingDirectory, inheritHandles, m_environment);
     if (!started) {
@@ -70,15 +75,40 @@ bool Process::Kill() {
     return true;
 }
 
-// A child left running is reaped here only if it has already ended (Linux).
-void Process::LetGo() {
+void Process::LetGo(int endWithinMilliseconds, std::vector<std::string> removeWhenEnded) {
+    std::vector<std::unique_ptr<detail::ChildProcess>> children;
+    for (auto& earlier : m_earlier) {
+        children.push_back(std::move(earlier->process));
+    }
+    m_earlier.clear();
+    if (m_child && !m_child->ended) {
+        children.push_back(std::move(m_child->process));
+    }
+    m_child.reset();
+    if (children.empty() && removeWhenEnded.empty()) {
+        return;
+    }
+    std::optional<detail::ChildReaper::Clock::duration> endWithin;
+    if (endWithinMilliseconds >= 0) {
+        endWithin = std::chrono::milliseconds(endWithinMilliseconds);
+    }
+    detail::ChildReaper::Instance().Add(std::move(children), endWithin, std::move(removeWhenEnded));
+}
+
+void Process::FinishLetGo(int withinMilliseconds) {
+    detail::ChildReaper::Instance().Finish(std::chrono::milliseconds(withinMilliseconds));
+}
+
+// The held child makes room for the next: killed when it was started to be, kept among the
+// earlier ones while it runs on.
+void Process::EndOrLetGo() {
     if (!m_child) {
         return;
     }
-    if (m_child->leaveRunning) {
-        WaitForExit(0);
-    } else {
+    if (!m_child->leaveRunning) {
         Kill();
+    } else if (!WaitForExit(0)) {
+        m_earlier.push_back(std::move(m_child));
     }
     m_child.reset();
 }

@@ -1,5 +1,6 @@
 #include "yom/managed_object.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "exchange_core.h"
@@ -23,6 +24,8 @@ using detail::PendingCall;
 using detail::ThreadContext;
 
 namespace {
+
+std::atomic<std::size_t> g_liveObjects{0};
 
 std::uint32_t NextCallId() noexcept {
     static std::atomic<std::uint32_t> next{1};
@@ -90,9 +93,12 @@ ManagedObject::ManagedObject() noexcept
       m_scope(0),
       m_remote(nullptr),
       m_remoteExchangeId(0),
-      m_remoteObjectId(0) {}
+      m_remoteObjectId(0) {
+    g_liveObjects.fetch_add(1, std::memory_order_relaxed);
+}
 
 ManagedObject::~ManagedObject() {
+    g_liveObjects.fetch_sub(1, std::memory_order_relaxed);
     Unregister();
     ReleaseChildren();
     if (m_queue != nullptr) {
@@ -181,11 +187,30 @@ bool ManagedObject::ManageObject(ManagedObject* child) {
     return true;
 }
 
+bool ManagedObject::ReleaseObject(ManagedObject* child) {
+    const auto found = std::find_if(
+        m_children.begin(), m_children.end(),
+        [child](const yu::SmartPtr<ManagedObject>& held) { return held.get() == child; });
+    if (child == nullptr || found == m_children.end()) {
+        return false;
+    }
+    yu::SmartPtr<ManagedObject> released = std::move(*found);
+    m_children.erase(found);
+    released->m_parent = nullptr;
+    return true;
+}
+
 std::int64_t ManagedObject::AddSingleShotTimeout(std::int32_t delayMs) {
     if (!IsManaged()) {
         throw Error(ErrorKind::Misuse, "a time-out needs a managed object");
     }
     return detail::QueueCore::Of(*m_queue).AddTimeout(yu::SmartPtr<ManagedObject>(this), delayMs);
+}
+
+void ManagedObject::CancelTimeouts() {
+    if (m_queue != nullptr) {
+        detail::QueueCore::Of(*m_queue).CancelTimeouts(*this);
+    }
 }
 
 yu::SmartPtr<ManagedObject> ManagedObject::GetDistinguishedObject(const yu::Symbol& className,
@@ -318,6 +343,10 @@ std::uint32_t ManagedObject::GetPeerProcessId() {
         return 0;
     }
     return ExchangeCore::Instance().PeerProcessOf(*m_remote);
+}
+
+std::size_t ManagedObject::LiveObjects() noexcept {
+    return g_liveObjects.load(std::memory_order_relaxed);
 }
 
 std::uint32_t ManagedObject::GetExchangeId() const noexcept {

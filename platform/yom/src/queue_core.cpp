@@ -1,6 +1,7 @@
 #include "queue_core.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "answer.h"
 #include "message_access.h"
@@ -92,6 +93,25 @@ std::int64_t QueueCore::AddTimeout(yu::SmartPtr<ManagedObject> target, std::int3
         m_queue.SignalNewMessages();
     }
     return id;
+}
+
+void QueueCore::CancelTimeouts(const ManagedObject& target) {
+    std::vector<Timeout> cancelled;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto kept =
+            std::partition(m_timeouts.begin(), m_timeouts.end(),
+                           [&target](const Timeout& t) { return t.target.get() != &target; });
+        if (kept == m_timeouts.end()) {
+            return;
+        }
+        cancelled.assign(std::make_move_iterator(kept), std::make_move_iterator(m_timeouts.end()));
+        m_timeouts.erase(kept, m_timeouts.end());
+        std::make_heap(m_timeouts.begin(), m_timeouts.end(), Later());
+    }
+    if (OnOwnerThread()) {
+        m_queue.QueueSpecificTimeoutWork();
+    }
 }
 
 bool QueueCore::PopIncoming(QueuedMessage& out) {

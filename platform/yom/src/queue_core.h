@@ -41,6 +41,8 @@ class QueueCore {
     // The message is lent to the handler and is back in message when it returns.
     void Deliver(MessagePtr& message, ManagedObject& target);
     std::int64_t AddTimeout(yu::SmartPtr<ManagedObject> target, std::int32_t delayMs);
+    // Any thread: drops the target's armed time-outs; their references go outside the lock.
+    void CancelTimeouts(const ManagedObject& target);
     // Owner thread: hands on the messages present now and the time-outs due now (not those
     // armed meanwhile). True if anything was handed on.
     bool Poll();

@@ -48,14 +48,16 @@ class WindowBinding {
 
 namespace {
 
+// The windows' registry is never destroyed: a queue that goes at process exit, after the
+// library's other statics, still finds it.
 std::mutex& WindowsLock() {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* const lock = new std::mutex();
+    return *lock;
 }
 
 std::map<HWND, WindowBinding*>& Windows() {
-    static std::map<HWND, WindowBinding*> windows;
-    return windows;
+    static auto* const windows = new std::map<HWND, WindowBinding*>();
+    return *windows;
 }
 
 const wchar_t kClassName[] = L"yomQueueWindow";

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -137,21 +139,146 @@ TEST_F(ProcessTest, KillEndsARunningChild) {
     EXPECT_NE(process.GetProcId(), 0u) << "the id of the ended child stays known";
 }
 
-#if !defined(_WIN32)
-// A child let go while it runs is reaped once it has ended, so ended children do not stay as
-// zombies of a long-running host.
-TEST_F(ProcessTest, AChildLetGoWhileRunningIsReapedAfterItEnds) {
-    pid_t pid = 0;
+using Clock = std::chrono::steady_clock;
+
+// Waits until nothing is left at path; the time it took from since.
+std::optional<Clock::duration> GoneAfter(const std::string& path, Clock::time_point since) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (fs::exists(path)) {
+        if (Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return Clock::now() - since;
+}
+
+// Whether the process of that id is gone, neither running nor a zombie (Linux).
+bool Reaped(std::uint32_t id) {
+#if defined(_WIN32)
+    static_cast<void>(id);
+    return true;
+#else
+    return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+#endif
+}
+
+// Children given up to the reaper: the caller never waits, each child is reaped once it ends,
+// one that outlives its time is ended then, and the paths go once none of the object's children
+// (also one of an earlier Run that runs on) is left.
+struct LetGoCase {
+    const char* name;
+    std::vector<std::string> earlier;  // arguments of an earlier child; none when empty
+    std::vector<std::string> child;
+    int withinMs;
+    int goneAfterAtLeastMs;
+};
+
+void PrintTo(const LetGoCase& letGo, std::ostream* out) {
+    *out << letGo.name;
+}
+
+class LetGo : public ProcessTest, public ::testing::WithParamInterface<LetGoCase> {};
+
+TEST_P(LetGo, EndsItsChildrenInTimeAndRemovesThePathsAfterThem) {
+    const LetGoCase& letGo = GetParam();
+    const std::string left = (fs::path(m_folder) / "left").string();
+    fs::create_directories(fs::path(left) / "inside");
+    std::ofstream(fs::path(left) / "inside" / "file") << "left";
+    const auto started = Clock::now();
+    yp::Process process;
+    std::vector<std::uint32_t> ids;
+    if (!letGo.earlier.empty()) {
+        ASSERT_TRUE(process.Run(m_child, letGo.earlier, nullptr, false, false, true));
+        ids.push_back(process.GetProcId());
+    }
+    ASSERT_TRUE(process.Run(m_child, letGo.child, nullptr, false, false, true));
+    ids.push_back(process.GetProcId());
+
+    const auto letGoAt = Clock::now();
+    process.LetGo(letGo.withinMs, {left});
+    EXPECT_LT(Clock::now() - letGoAt, std::chrono::milliseconds(100)) << "the caller never waits";
+    EXPECT_EQ(process.GetProcId(), 0u);
+    const auto gone = GoneAfter(left, started);
+    ASSERT_TRUE(gone) << "the paths went";
+    EXPECT_GE(*gone, std::chrono::milliseconds(letGo.goneAfterAtLeastMs));
+    for (const std::uint32_t id : ids) {
+        EXPECT_TRUE(Reaped(id)) << "child " << id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Children, LetGo,
+    ::testing::Values(LetGoCase{"ending by itself", {}, {"--sleep-ms", "150"}, 60000, 150},
+                      LetGoCase{"running on past its time", {}, {"--sleep"}, 200, 200},
+                      LetGoCase{"with an earlier one that runs longer",
+                                {"--sleep-ms", "400"},
+                                {"--sleep-ms", "0"},
+                                60000,
+                                400},
+                      LetGoCase{"without a child", {}, {"--sleep-ms", "0"}, 0, 0}));
+
+// What a process has removed at its end goes when it returns from main, a folder with what is
+// in it; what it forgot again stays.
+TEST_F(ProcessTest, PathsToRemoveAtTheEndGoWhenTheProcessEnds) {
+    const std::string folder = (fs::path(m_folder) / "folder").string();
+    fs::create_directories(fs::path(folder) / "inside");
+    std::ofstream(fs::path(folder) / "inside" / "file") << "left";
+    const std::string kept = (fs::path(m_folder) / "kept").string();
+    std::ofstream(kept) << "kept";
+    for (const auto& arguments : {std::vector<std::string>{"--remove-at-exit", folder},
+                                  std::vector<std::string>{"--remove-at-exit", kept, "--keep"}}) {
+        yp::Process process;
+        ASSERT_TRUE(process.Run(m_child, arguments, nullptr, true, false, true));
+        EXPECT_EQ(process.GetExitCode(), 0);
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(kept));
+}
+
+// A child given up without a time runs on, and is reaped once it ends.
+TEST_F(ProcessTest, AChildLetGoWithoutATimeRunsOnAndIsReapedAfterItEnds) {
+    const std::string marker = (fs::path(m_folder) / "marker").string();
+    std::ofstream(marker) << "marker";
+    const auto started = Clock::now();
+    std::uint32_t id = 0;
     {
         yp::Process process;
-        ASSERT_TRUE(process.Run(m_child, {"--sleep-ms", "200"}, nullptr, false, false, true));
-        pid = static_cast<pid_t>(process.GetProcId());
+        ASSERT_TRUE(process.Run(m_child, {"--sleep-ms", "300"}, nullptr, false, false, true));
+        id = process.GetProcId();
+        process.LetGo(-1, {marker});
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    yp::Process next;
-    ASSERT_TRUE(next.Run(m_child, {"--sleep-ms", "0"}, nullptr, true, false, false));
-    EXPECT_NE(::kill(pid, 0), 0) << "the ended child is gone, not a zombie";
+    const auto gone = GoneAfter(marker, started);
+    ASSERT_TRUE(gone);
+    EXPECT_GE(*gone, std::chrono::milliseconds(300)) << "it ran its course";
+    EXPECT_TRUE(Reaped(id)) << "the ended child is gone, not a zombie";
 }
+
+// At the end, children given up with a time get a bounded wait more and are then ended; one
+// given up without a time is left running.
+TEST_F(ProcessTest, FinishingEndsTheChildrenWithATimeAndLeavesTheOthers) {
+    const std::string left = (fs::path(m_folder) / "left").string();
+    fs::create_directories(left);
+    yp::Process timed;
+    ASSERT_TRUE(timed.Run(m_child, {"--sleep"}, nullptr, false, false, true));
+    const std::uint32_t timedId = timed.GetProcId();
+    timed.LetGo(60000, {left});
+    yp::Process untimed;
+    ASSERT_TRUE(untimed.Run(m_child, {"--sleep-ms", "3000"}, nullptr, false, false, true));
+    const std::uint32_t untimedId = untimed.GetProcId();
+    untimed.LetGo(-1, {});
+
+    const auto finishing = Clock::now();
+    yp::Process::FinishLetGo(100);
+    EXPECT_LT(Clock::now() - finishing, std::chrono::seconds(10));
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(Reaped(timedId));
+#if !defined(_WIN32)
+    EXPECT_EQ(::kill(static_cast<pid_t>(untimedId), 0), 0) << "left running";
+    ::kill(static_cast<pid_t>(untimedId), SIGKILL);
+#else
+    static_cast<void>(untimedId);
 #endif
+}
 
 }  // namespace

@@ -2,6 +2,9 @@
 //   yutil_test_child --sleep            sleeps for a minute
 //   yutil_test_child --sleep-ms <n>     sleeps for n milliseconds
 //   yutil_test_child --fd-open <n>      (Linux) exits with 0 when descriptor n is open, else 1
+//   yutil_test_child --remove-at-exit <path> [--keep]
+//                                       has the path removed at its exit (unless --keep forgets
+//                                       it again) and exits with 0
 //   yutil_test_child <file> <args...>   writes each argument, then "env=" and the value of
 //                                       QUARN_CHILD_PROBE, then "cwd=" and its folder, each
 //                                       followed by a zero byte, and exits with 7
@@ -15,6 +18,8 @@
 
 #include "yp/process.h"
 
+#include "yu/file_system.h"
+
 #if !defined(_WIN32)
 #include <fcntl.h>
 #endif
@@ -27,6 +32,13 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() >= 2 && arguments[0] == "--sleep-ms") {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(arguments[1].c_str())));
+        return 0;
+    }
+    if (argc >= 3 && std::string(argv[1]) == "--remove-at-exit") {
+        yu::FileSystem::RemoveAtExit(argv[2]);
+        if (argc >= 4 && std::string(argv[3]) == "--keep") {
+            yu::FileSystem::KeepAtExit(argv[2]);
+        }
         return 0;
     }
 #if !defined(_WIN32)

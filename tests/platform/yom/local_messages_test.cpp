@@ -128,6 +128,35 @@ TEST(LocalMessages, OneWayMessageFromTheOwnerThreadReachesItsWindowsLoop) {
     queue->ForwardShutdownToHandler(*object);
 }
 
+// A released child goes with its parent's reference, while its parent lives on; one that another
+// holder keeps stays served by the queue until that holder lets it go.
+TEST(LocalMessages, AReleasedChildGoesWhileItsParentLivesOn) {
+    ThreadHost host;
+    const std::size_t before = yom::ManagedObject::LiveObjects();
+    Doubler* released = new Doubler();
+    ASSERT_TRUE(host.root->ManageObject(released));
+    yu::SmartPtr<Doubler> kept(new Doubler());
+    ASSERT_TRUE(host.root->ManageObject(kept.get()));
+    EXPECT_EQ(yom::ManagedObject::LiveObjects(), before + 2);
+
+    EXPECT_TRUE(host.root->ReleaseObject(released));
+    EXPECT_EQ(yom::ManagedObject::LiveObjects(), before + 1) << "the only reference went";
+    EXPECT_TRUE(host.root->ReleaseObject(kept.get()));
+    EXPECT_FALSE(host.root->ReleaseObject(kept.get())) << "no longer a child";
+    EXPECT_FALSE(host.root->ReleaseObject(nullptr));
+    yom::MessageWriter writer = kept->StartNewMessage(0);
+    writer.PushInt32Value(4);
+    writer.MarkNeedsReplyFlag();
+    const yom::MessagePtr call = writer.FinaliseMessage();
+    kept->DeliverMessage(call);
+    yom::MessageReader reader(call);
+    std::int32_t doubled = 0;
+    EXPECT_TRUE(reader.GetInt32Value(doubled));
+    EXPECT_EQ(doubled, 8) << "the holder's child is still served";
+    kept = yu::SmartPtr<Doubler>();
+    EXPECT_EQ(yom::ManagedObject::LiveObjects(), before);
+}
+
 TEST(LocalMessages, UnmanagedObjectsCannotBeCalledOrTimed) {
     yu::SmartPtr<Doubler> object(new Doubler());
     yom::MessageWriter writer = object->StartNewMessage(0);

@@ -107,6 +107,33 @@ TEST(TimeoutThreads, ArmedFromAnotherThreadRunOnTheQueuesThread) {
     EXPECT_EQ(object->threads[0], served);
 }
 
+// Cancelled time-outs never run and give their references back at once; other objects' keep
+// theirs, and the object may arm new ones afterwards.
+TEST_P(Timeouts, CancelledOnesNeverRunAndHoldTheObjectNoLonger) {
+    yu::SmartPtr<yom::MessageQueue> queue(GetParam()());
+    yu::SmartPtr<TimedObject> root(new TimedObject());
+    ASSERT_TRUE(root->ManageSelf(queue.get(), "root", 1));
+    auto* cancelled = new TimedObject();
+    ASSERT_TRUE(root->ManageObject(cancelled));
+    const std::size_t live = yom::ManagedObject::LiveObjects();
+    cancelled->AddSingleShotTimeout(0);
+    cancelled->AddSingleShotTimeout(30);
+    cancelled->AddSingleShotTimeout(1000000);
+    const std::int64_t last = root->AddSingleShotTimeout(60);
+    cancelled->CancelTimeouts();
+    root->CancelTimeouts();
+    ASSERT_TRUE(root->ReleaseObject(cancelled));
+    EXPECT_EQ(yom::ManagedObject::LiveObjects(), live - 1) << "no time-out held the child";
+
+    const std::int64_t again = root->AddSingleShotTimeout(10);
+    root->onFire = [&](std::int64_t) { queue->StopMessageLoop(); };
+    queue->RunMessageLoop();
+    EXPECT_EQ(root->fired, std::vector<std::int64_t>{again});
+    EXPECT_NE(again, last);
+    root->onFire = nullptr;
+    queue->ForwardShutdownToHandler(*root);
+}
+
 TEST(TimeoutThreads, QueueThatDropsErrorsKeepsDelivering) {
     yu::SmartPtr<DroppingQueue> queue(new DroppingQueue());
     yu::SmartPtr<TimedObject> object(new TimedObject());

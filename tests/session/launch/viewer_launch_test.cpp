@@ -8,11 +8,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session/launch/lm_plugin_util.h"
 #include "support/host_exchange.h"
 #include "support/launch_environment.h"
+#include "support/scoped_variable.h"
 #include "yom/directory.h"
 #include "yp/environment.h"
 #include "yp/lm_info.h"
@@ -25,28 +27,6 @@ namespace {
 
 constexpr auto kViewerTimeout = std::chrono::seconds(60);
 constexpr char kNoInstallation[] = "Couldn't find quarn home in the environment or the registry.";
-
-// Sets an environment variable for its lifetime.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::string& value)
-        : m_name(name), m_saved(yp::Environment::Get(name)) {
-        yp::Environment::Set(m_name, value);
-    }
-    ~ScopedVariable() {
-        if (m_saved.empty()) {
-            yp::Environment::Unset(m_name);
-        } else {
-            yp::Environment::Set(m_name, m_saved);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* m_name;
-    std::string m_saved;
-};
 
 // The lines one tracer wrote with type 3.
 std::vector<std::string> Failures(const yp::TraceCapture& capture) {
@@ -64,6 +44,18 @@ std::vector<std::string> Failures(const yp::TraceCapture& capture) {
 bool IsLastLine(const support::LogLine& line) {
     return line.kind == "end" || line.kind == "exit" ||
            (line.kind == "error" && line.text.find("cannot connect") != std::string::npos);
+}
+
+// Waits until the path is gone.
+bool Disappears(const std::string& path, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (fs::exists(path)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // This process as the viewer's host, with the installation lookup pointed at the stand-in.
@@ -124,10 +116,16 @@ class ViewerLaunch : public ::testing::Test {
     }
 
     // The log's file is removed with the environment: let every viewer close it first.
+    // The utilities that started them are gone, and a viewer's folder goes only once it has
+    // ended, by itself or ended when its time was up.
     void WaitForViewersToEnd() const {
-        const int started = CountLines("start");
-        if (started > 0) {
-            EXPECT_TRUE(WaitForEnds(started)) << "a viewer still runs";
+        for (const support::LogLine& line : m_viewer.Log().Lines()) {
+            const auto temp = std::find(line.fields.begin(), line.fields.end(), "\"-temp\"");
+            if (line.kind == "start" && temp != line.fields.end() &&
+                temp + 1 != line.fields.end()) {
+                EXPECT_TRUE(Disappears(support::Unquote(*(temp + 1)), kViewerTimeout))
+                    << "a viewer still runs";
+            }
         }
     }
 
@@ -156,31 +154,64 @@ TEST_F(ViewerLaunch, EveryArgumentReachesTheViewerAndItConnects) {
     EXPECT_TRUE(KernelPublished(windowId)) << "the viewer was admitted to -port";
 }
 
-TEST_F(ViewerLaunch, TheViewerRunsOnAndItsTemporaryFolderGoesWithTheUtility) {
-    std::string temp;
-    {
-        LmPluginUtil util;
-        ASSERT_TRUE(util.StartViewer(true, true, "web", "pro", Port(), "0000BEEF_2",
-                                     yu::Symbol::EMPTY, yu::Symbol::EMPTY));
-        ASSERT_TRUE(KernelPublished("0000BEEF_2"));
-        std::vector<std::string> arguments = StartArguments();
-        ASSERT_EQ(arguments.size(), 13u);
-        temp = arguments[10];
-        arguments[10] = "<temp>";
-        EXPECT_EQ(arguments,
-                  (std::vector<std::string>{"-id", "0000BEEF_2", "-thumbnail", "-nofontpreload",
-                                            "-mode", "lmmultiprint", "-embed", "-fileshost", "web",
-                                            "-temp", "<temp>", "-port", Port()}));
-        // What a viewer leaves behind.
-        fs::create_directories(fs::path(temp) / "cache" / "pages");
-        std::ofstream(fs::path(temp) / "cache" / "pages" / "1.bin") << "page";
-        std::ofstream(fs::path(temp) / "session.txt") << "session";
-    }
-    EXPECT_FALSE(fs::exists(temp)) << temp;
-    EXPECT_EQ(CountLines("end") + CountLines("exit"), 0) << "the viewer was ended";
-    EndExchange();
-    EXPECT_TRUE(WaitForEnds(1)) << "the viewer ran on until its host's exchange closed";
+// A viewer that is let go has its time to end, and its temporary folder, with what the viewer
+// left in it, goes once it has ended: when it ends by itself (its host's exchange closes) well
+// before its time is up, or when it runs on and is ended then. Letting it go never waits.
+struct LetGoCase {
+    const char* name;
+    int withinMs;
+    bool exchangeCloses;
+};
+
+void PrintTo(const LetGoCase& letGo, std::ostream* out) {
+    *out << letGo.name;
 }
+
+class ViewerLetGo : public ViewerLaunch, public ::testing::WithParamInterface<LetGoCase> {};
+
+TEST_P(ViewerLetGo, EndsWithinItsTimeAndItsFolderGoesAfterIt) {
+    const LetGoCase& letGo = GetParam();
+    LmPluginUtil util;
+    ASSERT_TRUE(util.StartViewer(true, true, "web", "pro", Port(), "0000BEEF_2", yu::Symbol::EMPTY,
+                                 yu::Symbol::EMPTY));
+    ASSERT_TRUE(KernelPublished("0000BEEF_2"));
+    std::vector<std::string> arguments = StartArguments();
+    ASSERT_EQ(arguments.size(), 13u);
+    const std::string temp = arguments[10];
+    arguments[10] = "<temp>";
+    EXPECT_EQ(arguments,
+              (std::vector<std::string>{"-id", "0000BEEF_2", "-thumbnail", "-nofontpreload",
+                                        "-mode", "lmmultiprint", "-embed", "-fileshost", "web",
+                                        "-temp", "<temp>", "-port", Port()}));
+    // What a viewer leaves behind.
+    fs::create_directories(fs::path(temp) / "cache" / "pages");
+    std::ofstream(fs::path(temp) / "cache" / "pages" / "1.bin") << "page";
+    std::ofstream(fs::path(temp) / "session.txt") << "session";
+
+    const auto letGoAt = std::chrono::steady_clock::now();
+    util.EndViewer(letGo.withinMs);
+    EXPECT_LT(std::chrono::steady_clock::now() - letGoAt, std::chrono::milliseconds(100));
+    EXPECT_EQ(util.GetProcessId(), 0u) << "the utility holds the viewer no longer";
+    EXPECT_TRUE(fs::exists(temp)) << "the folder waits for the viewer";
+    if (letGo.exchangeCloses) {
+        EndExchange();
+        EXPECT_TRUE(WaitForEnds(1));
+    }
+    EXPECT_TRUE(Disappears(temp, kViewerTimeout)) << temp;
+    if (letGo.exchangeCloses) {
+        EXPECT_LT(std::chrono::steady_clock::now() - letGoAt,
+                  std::chrono::milliseconds(letGo.withinMs))
+            << "the folder went once the viewer had ended";
+    } else {
+        EXPECT_EQ(CountLines("end") + CountLines("exit"), 0) << "the viewer was ended";
+        EXPECT_GE(std::chrono::steady_clock::now() - letGoAt,
+                  std::chrono::milliseconds(letGo.withinMs));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, ViewerLetGo,
+                         ::testing::Values(LetGoCase{"ending by itself", 60000, true},
+                                           LetGoCase{"running on", 300, false}));
 
 TEST_F(ViewerLaunch, AHostTypeOrEditionThatCouldActAsASwitchIsLeftOutAndTraced) {
     yp::ScopedTraceCapture capture("lmplugin/LmPluginUtil:3");
@@ -206,8 +237,8 @@ TEST_F(ViewerLaunch, AnAbsoluteExecutableNeedsNoInstallation) {
     ASSERT_FALSE(nowhere.empty());
     yp::ScopedTraceCapture capture("lmplugin/LmPluginUtil:3");
     {
-        const ScopedVariable installation("QUARN_INSTALLATION", nowhere + "/absent");
-        const ScopedVariable records("XDG_CONFIG_HOME", nowhere);
+        const support::ScopedVariable installation("QUARN_INSTALLATION", nowhere + "/absent");
+        const support::ScopedVariable records("XDG_CONFIG_HOME", nowhere);
         LmPluginUtil util;
         EXPECT_FALSE(util.StartViewer(false, false, "", "", Port(), "0000BEEF_4", yu::Symbol::EMPTY,
                                       yu::Symbol::EMPTY));

@@ -90,6 +90,10 @@ std::string CrashLine() {
     return "crash";
 }
 
+std::string HangLine() {
+    return "hang";
+}
+
 std::string EndLine(const std::string& reason) {
     return "end " + QuoteText(reason);
 }

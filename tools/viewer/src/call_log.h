@@ -52,6 +52,7 @@ std::string NotifyLine(const std::string& observer, const std::vector<Value>& va
 std::string ErrorLine(const std::string& message);
 std::string ExitLine(int code);
 std::string CrashLine();
+std::string HangLine();
 std::string EndLine(const std::string& reason);
 
 }  // namespace viewer

@@ -101,13 +101,19 @@ struct CrashStep {
     std::string where;  // "origin:line", for messages
 };
 
+// hang: the viewer stops for good: the call being handled gets no answer, nothing more is read,
+// and the process runs on, also after its connection has closed, until it is killed.
+struct HangStep {
+    std::string where;  // "origin:line", for messages
+};
+
 // empty reply: the two-way call being handled is answered with a reply that holds no values.
 struct EmptyReplyStep {
     std::string where;  // "origin:line", for messages
 };
 
 using Step = std::variant<CallStep, KeepStep, ObserveStep, NotifyStep, PublishStep, WaitStep,
-                          ExitStep, CrashStep, EmptyReplyStep>;
+                          ExitStep, CrashStep, HangStep, EmptyReplyStep>;
 
 // object NAME INTERFACE
 struct ObjectDeclaration {

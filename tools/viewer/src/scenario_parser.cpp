@@ -402,6 +402,10 @@ class Parser {
             cursor.ExpectEnd();
             return CrashStep{Where()};
         }
+        if (keyword == "hang") {
+            cursor.ExpectEnd();
+            return HangStep{Where()};
+        }
         if (keyword == "empty") {
             cursor.Expect("reply");
             cursor.ExpectEnd();

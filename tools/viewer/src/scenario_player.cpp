@@ -1,8 +1,10 @@
 #include "scenario_player.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "call_log.h"
@@ -372,6 +374,13 @@ void ScenarioPlayer::Run(const ExitStep& step, const CallContext&) {
 
 void ScenarioPlayer::Run(const EmptyReplyStep&, const CallContext& context) {
     m_emptyReplies.insert(context.number);
+}
+
+void ScenarioPlayer::Run(const HangStep&, const CallContext&) {
+    m_log.Write(HangLine());
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+    }
 }
 
 void ScenarioPlayer::Run(const CrashStep&, const CallContext&) {

@@ -71,6 +71,7 @@ class ScenarioPlayer final : private CallHandler {
     void Run(const PublishStep& step, const CallContext& context);
     void Run(const ExitStep& step, const CallContext& context);
     void Run(const CrashStep& step, const CallContext& context);
+    [[noreturn]] void Run(const HangStep& step, const CallContext& context);
     void Run(const EmptyReplyStep& step, const CallContext& context);
 
     const ScenarioPlan& m_plan;

@@ -27,6 +27,12 @@ class YUTIL_API FileSystem {
     static bool RemoveTree(const std::string& folder);
     // The system's temporary folder, without a separator at its end.
     static std::string GetTempDirectory();
+
+    // Has the path (a file, or a folder with everything in it) removed when this library's
+    // statics go, at a normal end of the process or when the library is unloaded, unless
+    // KeepAtExit forgets it first.
+    static void RemoveAtExit(const std::string& path);
+    static void KeepAtExit(const std::string& path);
 };
 
 }  // namespace yu

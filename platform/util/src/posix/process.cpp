@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -108,52 +107,18 @@ int ReadStartReport(int report) {
     return got == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
-// Children let go while they still ran: each is reaped once it has ended, at the next start or
-// let-go of any child, so that ended children do not pile up as zombies.
-class LetGoChildren {
-  public:
-    void Add(pid_t pid) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_pids.push_back(pid);
-        ReapEnded();
-    }
-    void Reap() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        ReapEnded();
-    }
-
-  private:
-    void ReapEnded() {
-        m_pids.erase(std::remove_if(m_pids.begin(), m_pids.end(),
-                                    [](pid_t pid) {
-                                        int status = 0;
-                                        return ::waitpid(pid, &status, WNOHANG) != 0;
-                                    }),
-                     m_pids.end());
-    }
-
-    std::mutex m_mutex;
-    std::vector<pid_t> m_pids;
-};
-
-LetGoChildren& LetGo() {
-    static LetGoChildren children;
-    return children;
-}
-
 // A child of fork and execve.
 class PosixChild final : public ChildProcess {
   public:
     explicit PosixChild(pid_t pid) : m_pid(pid) {}
-    ~PosixChild() override {
-        if (!m_reaped) {
-            LetGo().Add(m_pid);
-        }
-    }
 
     std::uint32_t Id() const override { return static_cast<std::uint32_t>(m_pid); }
 
+    // Once reaped, the child's id may name another process: its code is kept, never asked again.
     std::optional<int> Wait(int timeoutMilliseconds) override {
+        if (m_reaped) {
+            return m_code;
+        }
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
         auto pause = std::chrono::milliseconds(1);
@@ -161,12 +126,10 @@ class PosixChild final : public ChildProcess {
             int status = 0;
             const pid_t done = ::waitpid(m_pid, &status, timeoutMilliseconds < 0 ? 0 : WNOHANG);
             if (done == m_pid) {
-                m_reaped = true;
-                return ExitCodeOf(status);
+                return Reaped(ExitCodeOf(status));
             }
             if (done < 0 && errno != EINTR) {
-                m_reaped = true;
-                return -1;  // reaped elsewhere (SIGCHLD ignored): the code is unknown
+                return Reaped(-1);  // reaped elsewhere (SIGCHLD ignored): the code is unknown
             }
             if (done == 0) {
                 if (std::chrono::steady_clock::now() >= deadline) {
@@ -178,11 +141,22 @@ class PosixChild final : public ChildProcess {
         }
     }
 
-    void Terminate() override { ::kill(m_pid, SIGKILL); }
+    void Terminate() override {
+        if (!m_reaped) {
+            ::kill(m_pid, SIGKILL);
+        }
+    }
 
   private:
+    int Reaped(int code) {
+        m_reaped = true;
+        m_code = code;
+        return code;
+    }
+
     const pid_t m_pid;
     bool m_reaped = false;
+    int m_code = -1;
 };
 
 }  // namespace
@@ -191,7 +165,6 @@ std::unique_ptr<ChildProcess> StartChild(const std::string& executable,
                                          const std::vector<std::string>& arguments,
                                          const char* workingDirectory, bool inheritHandles,
                                          const std::map<std::string, std::string>& extra) {
-    LetGo().Reap();
     const std::string path = PathFromCaller(executable, workingDirectory);
     std::vector<std::string> argvTexts{executable};
     argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());

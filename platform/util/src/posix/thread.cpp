@@ -10,4 +10,8 @@ std::uint32_t Thread::GetCurrentThreadId() {
     return id;
 }
 
+bool Thread::ProcessIsEnding() noexcept {
+    return false;
+}
+
 }  // namespace yp

@@ -23,8 +23,8 @@ struct ManagedAccess;
 // An object of the messaging library: served by one queue on one thread once it is managed, and
 // then addressable by peers as (exchange, object id). A root is managed by ManageSelf with its
 // queue; its children by ManageObject, which holds a counted reference on each child until the
-// parent is destroyed. Messages, time-outs and replies for a managed object arrive on the thread
-// of its queue.
+// parent releases it (ReleaseObject) or is destroyed. Messages, time-outs and replies for a
+// managed object arrive on the thread of its queue.
 class YOM_API ManagedObject : public virtual yu::RefCounted {
   public:
     ManagedObject() noexcept;
@@ -57,11 +57,18 @@ class YOM_API ManagedObject : public virtual yu::RefCounted {
     // Makes child a managed child of this managed object, served by the same queue. False when
     // child is null, this object is not managed, or child is already managed.
     bool ManageObject(ManagedObject* child);
+    // Gives up this object's reference on one of its managed children, which may destroy it; a
+    // child that others still hold stays served by the queue. False when child is not a managed
+    // child of this object.
+    bool ReleaseObject(ManagedObject* child);
     bool IsManaged() const noexcept { return m_objectId != 0; }
 
     // Arms one HandleTimeoutEvent after delayMs milliseconds (0: the next turn of the queue), on
     // the queue's thread. Returns the id passed to HandleTimeoutEvent. Needs a managed object.
     std::int64_t AddSingleShotTimeout(std::int32_t delayMs);
+    // Drops every time-out armed for this object that has not run yet: none of them runs. Each
+    // held a reference on the object, so the caller holds one of its own. Any thread.
+    void CancelTimeouts();
 
     // The object that a peer (or this process) published under (className, objectName), as a
     // proxy made by the factory of its interface, or null. Does not wait for it to appear.
@@ -93,6 +100,9 @@ class YOM_API ManagedObject : public virtual yu::RefCounted {
     // Identity of a managed object: its exchange and object ids (0 when not managed).
     std::uint32_t GetExchangeId() const noexcept;
     std::uint32_t GetObjectId() const noexcept { return m_objectId; }
+
+    // Managed objects and proxies alive in the process (constructed and not yet destroyed).
+    static std::size_t LiveObjects() noexcept;
 
   private:
     friend struct detail::ManagedAccess;
