@@ -186,26 +186,6 @@ void ClearUnansweredNotice(HWND timerWindow, UINT_PTR timer) {
     }
 }
 
-void WatchTopLevelMessage(const CWPRETSTRUCT& sent) {
-    switch (sent.message) {
-        case WM_DESTROY:
-            if (!IsChildWindow(sent.hwnd)) {
-                RelayForgetTopLevel(sent.hwnd);
-            }
-            break;
-        case WM_WINDOWPOSCHANGING:
-        case WM_WINDOWPOSCHANGED: {
-            const auto* pos = reinterpret_cast<const WINDOWPOS*>(sent.lParam);
-            if (pos != nullptr && (pos->flags & SWP_NOZORDER) == 0 && !IsChildWindow(sent.hwnd)) {
-                RelayNotifyTopLevel(sent.hwnd, nullptr, 0);
-            }
-            break;
-        }
-        default:
-            break;
-    }
-}
-
 // At the library's unload nothing of the relay may stay behind whose procedure lies in it.
 struct UnloadGuard {
     UnloadGuard() { RelayRegistry::Instance(); }
@@ -263,9 +243,30 @@ void RelayForgetTopLevel(HWND topLevel) {
 
 LRESULT CALLBACK RelayHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
     if (code == HC_ACTION && lParam != 0) {
-        WatchTopLevelMessage(*reinterpret_cast<const CWPRETSTRUCT*>(lParam));
+        RelayHookStep(*reinterpret_cast<const CWPRETSTRUCT*>(lParam));
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void RelayHookStep(const CWPRETSTRUCT& returned) {
+    switch (returned.message) {
+        case WM_DESTROY:
+            if (!IsChildWindow(returned.hwnd)) {
+                RelayForgetTopLevel(returned.hwnd);
+            }
+            break;
+        case WM_WINDOWPOSCHANGING:
+        case WM_WINDOWPOSCHANGED: {
+            const auto* pos = reinterpret_cast<const WINDOWPOS*>(returned.lParam);
+            if (pos != nullptr && (pos->flags & SWP_NOZORDER) == 0 &&
+                !IsChildWindow(returned.hwnd)) {
+                RelayNotifyTopLevel(returned.hwnd, nullptr, 0);
+            }
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void CALLBACK RelayPollTimerProc(HWND window, UINT, UINT_PTR timer, DWORD) noexcept {
@@ -286,6 +287,13 @@ void CALLBACK RelayPollTimerProc(HWND window, UINT, UINT_PTR timer, DWORD) noexc
     }
     if (outcome.vanished != nullptr) {
         RelayForgetTopLevel(outcome.vanished);
+    }
+}
+
+void RelayPollStep(HWND topLevel) {
+    const std::optional<RelayWatch> watch = RelayWatchOf(topLevel);
+    if (watch && watch->timer != 0) {
+        RelayPollTimerProc(watch->timerWindow, WM_TIMER, watch->timer, GetTickCount());
     }
 }
 
@@ -317,6 +325,12 @@ RelayCounts RelayCurrentCounts() {
     RelayRegistry& registry = RelayRegistry::Instance();
     const auto lock = registry.Locked();
     return registry.Counts();
+}
+
+std::optional<RelayWatch> RelayWatchOf(HWND topLevel) {
+    RelayRegistry& registry = RelayRegistry::Instance();
+    const auto lock = registry.Locked();
+    return registry.WatchOf(topLevel);
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "host/relay/relay_registry.h"
 #include "win32/windows_api.h"
@@ -32,10 +33,16 @@ void RelayForgetTopLevel(HWND topLevel);
 // The WH_CALLWNDPROCRET hook: a top-level window's destruction forgets it, a z-order change
 // tells its viewer windows (posted).
 LRESULT CALLBACK RelayHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
+// One step of the hook: what it does with a message that a window procedure of the hooked thread
+// has returned from.
+void RelayHookStep(const CWPRETSTRUCT& returned);
 // The poll timer of a record: tells the viewer windows once the top-level window has come above
 // all of the viewer's windows, and again only after their reply, or after the viewer has been
 // on top again.
 void CALLBACK RelayPollTimerProc(HWND window, UINT message, UINT_PTR timer, DWORD time) noexcept;
+// One step of the poll that serves topLevel: what its timer does at a tick, run on the calling
+// thread, which the replies to its notices then reach. Nothing when no timer serves topLevel.
+void RelayPollStep(HWND topLevel);
 // The reply of a sent notice; data is the viewer's process id.
 void CALLBACK RelayReplyProc(HWND window, UINT message, ULONG_PTR data, LRESULT result) noexcept;
 
@@ -45,5 +52,7 @@ void CALLBACK RelayReplyProc(HWND window, UINT message, ULONG_PTR data, LRESULT 
 std::size_t RelayReleaseAll();
 // How many records, hooks and timers the relay holds.
 RelayCounts RelayCurrentCounts();
+// The hook or timer that watches topLevel; nothing when topLevel is not registered.
+std::optional<RelayWatch> RelayWatchOf(HWND topLevel);
 
 }  // namespace host

@@ -17,7 +17,7 @@ std::optional<std::size_t> LastIndexOf(const Container& items, Match match) {
     return static_cast<std::size_t>(std::distance(found, items.rend()) - 1);
 }
 
-RelayWatch WatchOf(const RelayRecord& record) {
+RelayWatch WatchOfRecord(const RelayRecord& record) {
     return RelayWatch{record.hook, record.timerWindow, record.timer};
 }
 
@@ -86,6 +86,14 @@ std::vector<HWND> RelayRegistry::ViewerWindowsOf(HWND topLevel) const {
     return m_records[found->first].topWindows[found->second].viewerWindows;
 }
 
+std::optional<RelayWatch> RelayRegistry::WatchOf(HWND topLevel) const {
+    const auto found = LocateTopWindow(topLevel);
+    if (!found) {
+        return std::nullopt;
+    }
+    return WatchOfRecord(m_records[found->first]);
+}
+
 std::optional<RelayWatch> RelayRegistry::RemoveViewerWindow(HWND viewer) {
     for (std::size_t record = m_records.size(); record-- > 0;) {
         std::vector<RelayTopWindow>& tops = m_records[record].topWindows;
@@ -119,7 +127,7 @@ std::optional<RelayWatch> RelayRegistry::RemoveEmptied(std::size_t record, std::
     if (!tops.empty()) {
         return std::nullopt;
     }
-    const RelayWatch watch = WatchOf(m_records[record]);
+    const RelayWatch watch = WatchOfRecord(m_records[record]);
     m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(record));
     return watch;
 }
@@ -127,7 +135,7 @@ std::optional<RelayWatch> RelayRegistry::RemoveEmptied(std::size_t record, std::
 std::vector<RelayWatch> RelayRegistry::RemoveAll() {
     std::vector<RelayWatch> watches;
     for (const RelayRecord& record : m_records) {
-        watches.push_back(WatchOf(record));
+        watches.push_back(WatchOfRecord(record));
     }
     m_records.clear();
     return watches;

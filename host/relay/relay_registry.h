@@ -73,6 +73,8 @@ class RelayRegistry {
     RelayTopWindow& FindOrAddTopWindow(RelayRecord& record, HWND topLevel);
     // The viewer windows under topLevel, in the order of their registration.
     std::vector<HWND> ViewerWindowsOf(HWND topLevel) const;
+    // The hook or timer of the record that serves topLevel; nothing when none does.
+    std::optional<RelayWatch> WatchOf(HWND topLevel) const;
     // Removes the first occurrence of viewer; the watch of the record that went with it.
     std::optional<RelayWatch> RemoveViewerWindow(HWND viewer);
     // Removes topLevel with all its viewer windows; the watch of the record that went with it.

@@ -54,6 +54,7 @@ CommandEffects CommandTest::Effects(lmlib::QuarnManager* control, const support:
     // before the second.
     Mark(control, log);
     const std::size_t end = Mark(control, log);
+    SettleReports();
     const auto calls = log.Calls();
     for (std::size_t i = begin; i < end && i < calls.size(); ++i) {
         if (!support::SelectorMatches(calls[i].selector, kMarkSelector)) {
@@ -63,6 +64,20 @@ CommandEffects CommandTest::Effects(lmlib::QuarnManager* control, const support:
     const auto lines = HostCallbacks::Lines();
     effects.reports.assign(lines.begin() + static_cast<std::ptrdiff_t>(reportsBefore), lines.end());
     return effects;
+}
+
+// Reports held to a sequence's end reach the host one per turn of its queue, each turn posted
+// behind the last: once a turn of the host thread brings no report, none is left to come.
+void CommandTest::SettleReports() {
+    std::size_t reports = HostCallbacks::Lines().size();
+    for (;;) {
+        m_host.Run([] {});
+        const std::size_t now = HostCallbacks::Lines().size();
+        if (now == reports) {
+            return;
+        }
+        reports = now;
+    }
 }
 
 void CommandTest::ExpectCommands(lmlib::QuarnManager* control, const support::ViewerLog& log,

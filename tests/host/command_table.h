@@ -71,6 +71,8 @@ class CommandTest : public RoadTest {
     // Index in the log's calls of the next mark, a two-way call with no effect of its own; the
     // marks are counted per viewer.
     std::size_t Mark(lmlib::QuarnManager* control, const support::ViewerLog& log);
+    // Waits until the host thread has delivered every report it holds.
+    void SettleReports();
 
     int m_marks = 0;
 };

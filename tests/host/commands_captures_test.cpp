@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
 #include "command_table.h"
+#include "yp/environment.h"
 #include "yu/file_system.h"
 
 namespace host_test {
@@ -30,6 +32,38 @@ std::string CompletedAtOnce(const std::string& objectAndSelector) {
 std::string Quoted(const std::string& text) {
     return support::ReportValue(yu::Symbol(text));
 }
+
+// A folder of the test's own as the process's temporary folder while it lives, named by the
+// variables of both systems: the capture files that other processes make in the shared folder
+// stay out of what the test sees.
+class OwnTemporaryFolder {
+  public:
+    OwnTemporaryFolder() : m_path(yu::FileSystem::MkTempDir("capturetest")) {
+        EXPECT_FALSE(m_path.empty());
+        for (const char* name : kVariables) {
+            m_saved.push_back(yp::Environment::Get(name));
+            yp::Environment::Set(name, m_path);
+        }
+    }
+    ~OwnTemporaryFolder() {
+        for (std::size_t i = 0; i < m_saved.size(); ++i) {
+            if (m_saved[i].empty()) {
+                yp::Environment::Unset(kVariables[i]);
+            } else {
+                yp::Environment::Set(kVariables[i], m_saved[i]);
+            }
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::u8path(m_path), ignored);
+    }
+    OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+    OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+
+  private:
+    static constexpr const char* kVariables[] = {"TMPDIR", "TMP", "TEMP"};
+    std::string m_path;
+    std::vector<std::string> m_saved;
+};
 
 // The capture files in the temporary folder.
 std::set<std::string> CaptureFiles() {
@@ -184,6 +218,7 @@ TEST_F(CommandTest, AViewCaptureIsUploadedByTheHostAndSettledByItsUploadReport) 
 }
 
 TEST_F(CommandTest, AViewCaptureSavesThroughTheKindOfTheActiveView) {
+    const OwnTemporaryFolder temporary;
     struct ViewKind {
         const char* interfaceName;
         bool saves;
@@ -216,6 +251,7 @@ TEST_F(CommandTest, AViewCaptureSavesThroughTheKindOfTheActiveView) {
 // The format becomes part of a file name: only a short run of letters and digits is taken, and
 // any other text fails the capture at once, with no file and nothing sent.
 TEST_F(CommandTest, ACaptureWithAFormatThatIsNoPlainExtensionFailsAtOnce) {
+    const OwnTemporaryFolder temporary;
     support::LaunchEnvironment viewer;
     lmlib::QuarnManager* control = Connect(kCookie, viewer);
     ASSERT_NE(control, nullptr);
@@ -246,6 +282,7 @@ TEST_F(CommandTest, ACaptureWithAFormatThatIsNoPlainExtensionFailsAtOnce) {
 // A viewer that never gives its embedded control: the control is attached, so the captures
 // report their failure at once, and nothing is made.
 TEST_F(CommandTest, WithoutTheEmbeddedControlCapturesFailAtOnce) {
+    const OwnTemporaryFolder temporary;
     support::LaunchEnvironment viewer(
         "include default\nanswer kernel GetEmbeddedControl -> null\n");
     lmlib::QuarnManager* control = StartControl(kCookie);

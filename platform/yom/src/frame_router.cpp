@@ -178,6 +178,9 @@ bool FrameRouter::OnReply(Connection& connection, const std::uint8_t* body, std:
     auto status = static_cast<MessageStatus>(body[9]);
     const std::uint8_t* values = body + frame::kReplyHeader;
     std::size_t valuesSize = size - frame::kReplyHeader;
+    // The calls that the peer sent before its reply reach their queues before the reply lets
+    // the waiting thread go on.
+    HandOver();
     if (contextId == m_reader.Id()) {
         m_reader.CompleteCall(connection, callId, status, values, valuesSize);
         return true;

@@ -18,8 +18,9 @@ class ThreadContext;
 
 // Takes the frames that one thread reads, a read buffer at a time. A call for an object of the
 // reader's own queues runs at once on the reader, unless that queue still holds earlier work;
-// calls for other threads' queues are gathered and handed over when the buffer is done, under
-// one lock and with one wake-up per queue. Replies complete the calls that wait for them.
+// calls for other threads' queues are gathered and handed over when the buffer is done, or
+// before a reply, under one lock and with one wake-up per queue. Replies complete the calls that
+// wait for them.
 class FrameRouter final : public FrameHandler {
   public:
     explicit FrameRouter(ThreadContext& reader);

@@ -15,7 +15,8 @@ namespace {
 class LoopEnds : public detail::WaitCondition {
   public:
     explicit LoopEnds(detail::QueueCore& core)
-        : m_core(core), m_served(detail::ExchangeCore::Instance().IsActive()) {}
+        : m_core(core),
+          m_served(core.ServesExchange(detail::ExchangeCore::Instance().IsActive())) {}
     bool Met() override {
         return m_core.TakeStop() || (m_served && !detail::ExchangeCore::Instance().IsActive());
     }
@@ -29,7 +30,7 @@ class LoopEnds : public detail::WaitCondition {
 
 MessageQueue::MessageQueue() : m_core(nullptr) {
     detail::ThreadContext& owner = detail::ThreadContext::Current();
-    m_core = new detail::QueueCore(*this, owner);
+    m_core = new detail::QueueCore(*this, owner, detail::ExchangeCore::Instance().IsActive());
     owner.AddQueue(this);
 }
 

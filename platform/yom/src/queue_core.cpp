@@ -16,7 +16,7 @@ constexpr std::size_t kInitialRing = 64;
 
 }  // namespace
 
-QueueCore::QueueCore(MessageQueue& queue, ThreadContext& owner)
+QueueCore::QueueCore(MessageQueue& queue, ThreadContext& owner, bool exchangeActive)
     : m_queue(queue),
       m_owner(&owner),
       m_incoming(kInitialRing),
@@ -26,7 +26,8 @@ QueueCore::QueueCore(MessageQueue& queue, ThreadContext& owner)
       m_holdsMessages(false),
       m_sequence(0),
       m_shutdownPending(false),
-      m_stop(false) {
+      m_stop(false),
+      m_madeUnderExchange(exchangeActive) {
     m_timeouts.reserve(16);
 }
 

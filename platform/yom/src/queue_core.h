@@ -19,7 +19,8 @@ namespace yom::detail {
 // time, then of arming. Filled from any thread, drained on the queue's own thread.
 class QueueCore {
   public:
-    QueueCore(MessageQueue& queue, ThreadContext& owner);
+    // exchangeActive: whether an exchange is active as the queue is made.
+    QueueCore(MessageQueue& queue, ThreadContext& owner, bool exchangeActive);
     ~QueueCore();
     QueueCore(const QueueCore&) = delete;
     QueueCore& operator=(const QueueCore&) = delete;
@@ -54,6 +55,10 @@ class QueueCore {
     void RemoveRoot(ManagedObject* root) noexcept;
     // Asks for the shut-down notice to the roots on the owner thread's next poll.
     void RequestShutdown() noexcept { m_shutdownPending.store(true); }
+
+    // Whether the queue's loop ends once no exchange is active: one was active when the queue
+    // was made or is now. That holds also for an exchange that went before the loop began.
+    bool ServesExchange(bool activeNow) const noexcept { return m_madeUnderExchange || activeNow; }
 
     void RequestStop() noexcept { m_stop.store(true); }
     bool TakeStop() noexcept { return m_stop.exchange(false); }
@@ -96,6 +101,7 @@ class QueueCore {
     GuardedList<ManagedObject> m_roots;
     std::atomic<bool> m_shutdownPending;
     std::atomic<bool> m_stop;
+    const bool m_madeUnderExchange;
 };
 
 }  // namespace yom::detail

@@ -246,7 +246,7 @@ WindowsMessageQueue::~WindowsMessageQueue() {
 void WindowsMessageQueue::RunMessageLoop() {
     detail::QueueCore& core = detail::QueueCore::Of(*this);
     detail::ExchangeCore& exchange = detail::ExchangeCore::Instance();
-    bool served = exchange.IsActive();
+    const bool served = core.ServesExchange(exchange.IsActive());
     HANDLE wake = m_binding->WakeHandle();
     MSG message;
     for (;;) {

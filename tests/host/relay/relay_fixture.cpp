@@ -27,15 +27,15 @@ void RelayTest::Unregister(HWND viewer) {
     m_host.Run([viewer] { host::RelayUnregisterWindow(viewer); });
 }
 
-bool RelayTest::WaitForCounts(const host::RelayCounts& counts, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!(Counts() == counts)) {
-        if (GetTickCount() - start > timeoutMs) {
-            return false;
-        }
-        Sleep(10);
+host::RelayWatch RelayTest::WatchOf(HWND topLevel) {
+    return host::RelayWatchOf(topLevel).value_or(host::RelayWatch{});
+}
+
+bool RelayTest::RemoveWatch(const host::RelayWatch& watch) {
+    if (watch.hook != nullptr) {
+        return UnhookWindowsHookEx(watch.hook) != FALSE;
     }
-    return true;
+    return watch.timer != 0 && KillTimer(watch.timerWindow, watch.timer) != FALSE;
 }
 
 }  // namespace relay_test

@@ -21,10 +21,9 @@ std::ostream& operator<<(std::ostream& out, const RelayCounts& counts);
 
 namespace relay_test {
 
-// Long enough for a few poll ticks under wine.
-constexpr DWORD kNoticeTimeoutMs = 5000;
-// Long enough for several poll ticks: what has not come by then does not come.
-constexpr DWORD kQuietMs = 900;
+// How long a wait for an event may last before the test fails: long enough for a busy machine
+// under wine; a passing test waits only until the event.
+constexpr DWORD kNoticeTimeoutMs = 30000;
 
 class RelayTest : public ::testing::Test {
   protected:
@@ -33,8 +32,10 @@ class RelayTest : public ::testing::Test {
     void Register(HWND viewer);
     void Unregister(HWND viewer);
     static host::RelayCounts Counts() { return host::RelayCurrentCounts(); }
-    // Waits up to timeoutMs for the relay to hold these counts.
-    static bool WaitForCounts(const host::RelayCounts& counts, DWORD timeoutMs);
+    // The hook or timer that watches topLevel; an empty watch when none does.
+    static host::RelayWatch WatchOf(HWND topLevel);
+    // Whether the system still held the watch's hook or timer, which this removes.
+    static bool RemoveWatch(const host::RelayWatch& watch);
 
     support::LoopThread m_host;
     WindowPeer m_viewer;

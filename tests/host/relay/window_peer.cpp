@@ -47,8 +47,9 @@ bool WindowPeer::WaitForNotices(HWND window, int count, DWORD timeoutMs) {
     return true;
 }
 
-// Posted messages reach a window in the order they were posted: once the marker has come,
-// everything posted to the window before it has been handled.
+// Posted messages reach a window in the order they were posted, and the loop takes one only
+// once the messages sent to its thread have been handled: once the marker has come, all those
+// before it have been handled to their end.
 bool WindowPeer::Settle(HWND window) {
     const LRESULT seen = Command(kCount, kMarker, reinterpret_cast<LPARAM>(window));
     if (!PostMessageA(window, kMarker, 0, 0)) {

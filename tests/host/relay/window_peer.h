@@ -30,7 +30,9 @@ class WindowPeer {
     int Notices(HWND window);
     // Waits up to timeoutMs for the window to have received count notices.
     bool WaitForNotices(HWND window, int count, DWORD timeoutMs);
-    // Waits until the messages posted to window so far have been handled there.
+    // Waits until the peer's message loop has taken a message posted to window now: every message
+    // posted to it before, and every message sent to the peer's thread before, has been handled
+    // to its end (a notice answered, what it does on it done), held notices aside.
     bool Settle(HWND window);
     void HoldReplies(bool hold);
     void RaiseOnNotice(HWND window);

@@ -2,6 +2,7 @@
 // viewer calls the visitor once per object inside the walk's two-way call, which returns only
 // after the last visit has been answered.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,13 @@ TEST_F(VisitorWalk, EveryGroupReachesTheVisitorBeforeTheWalkReturns) {
         // visitor is still called and answers.
         {"mixed", {"null", "@node", "@sizes"}, {"null", "null", "Sizes loaded"}},
     };
+    // The viewer logs a publication after it has made it, and publishes "node" last: once that
+    // line is written, no publication falls inside a walk's transcript.
+    ASSERT_TRUE(Viewer().Log().WaitForLine(
+        [](const support::LogLine& line) {
+            return line.kind == "publish" && !line.fields.empty() && line.fields[0] == "node";
+        },
+        std::chrono::milliseconds(kTimeoutMs)));
     for (const Walk& walk : walks) {
         SCOPED_TRACE(walk.structure);
         const auto structure = Published<lmkapp::Structure>(walk.structure);

@@ -140,6 +140,18 @@ TEST(ExchangeLife, PeerLeavingMainWithoutShutdownEndsCleanly) {
     EXPECT_EQ(peer.Finish(30000), 0);
 }
 
+// A queue made while its peer was connected serves that exchange: its loop ends once the exchange
+// has gone, also when that happened before the loop began.
+TEST(ExchangeLife, ALoopBegunAfterItsExchangeWentEndsAtOnce) {
+    EnsureMainExchange();
+    for (const char* queue : {"plain", "windows"}) {
+        SCOPED_TRACE(queue);
+        PeerProcess peer;
+        ASSERT_TRUE(peer.Launch({"-loop-after-shutdown", queue}));
+        EXPECT_EQ(peer.Finish(30000), 0);
+    }
+}
+
 TEST(ExchangeLife, ShutdownFailsPendingCallsAndAllowsANewConfiguration) {
     EnsureMainExchange();
     {

@@ -21,6 +21,7 @@
 #include "yom/message_reader.h"
 #include "yom/message_writer.h"
 #include "yom/proxy_factory_map.h"
+#include "yom/windows_message_queue.h"
 #include "yu/smart_ptr.h"
 
 namespace {
@@ -265,13 +266,21 @@ class Churning : public NamedObject {
     yom::MessageQueue& m_queue;
 };
 
+// Whether the peer has reached the main exchange at port; says why not on stderr.
+bool Connected(const std::string& port) {
+    try {
+        yom::Exchange::ConnectToMain(port);
+        return true;
+    } catch (const yom::Error& error) {
+        std::fprintf(stderr, "test peer: %s\n", error.what());
+        return false;
+    }
+}
+
 // Returns from main with a thread still in its message loop and no shutdown: the process's
 // static objects go while that thread works on.
 int ExitWhileServing(const std::string& port) {
-    try {
-        yom::Exchange::ConnectToMain(port);
-    } catch (const yom::Error& error) {
-        std::fprintf(stderr, "test peer: %s\n", error.what());
+    if (!Connected(port)) {
         return 3;
     }
     std::thread([] {
@@ -288,6 +297,19 @@ int ExitWhileServing(const std::string& port) {
     return 0;
 }
 
+// Makes a queue while connected, shuts the exchange down, and only then runs the queue's loop
+// (on a Windows message loop for "windows"), which ends at once: its exchange has gone.
+int LoopAfterShutdown(const std::string& port, const std::string& queueKind) {
+    if (!Connected(port)) {
+        return 3;
+    }
+    const yu::SmartPtr<yom::MessageQueue> queue(
+        queueKind == "windows" ? new yom::WindowsMessageQueue() : new yom::MessageQueue());
+    yom::Exchange::Shutdown();
+    queue->RunMessageLoop();
+    return 0;
+}
+
 std::string Argument(int argc, char** argv, const char* name) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], name) == 0) {
@@ -298,10 +320,7 @@ std::string Argument(int argc, char** argv, const char* name) {
 }
 
 int Serve(const std::string& port, const std::string& name) {
-    try {
-        yom::Exchange::ConnectToMain(port);
-    } catch (const yom::Error& error) {
-        std::fprintf(stderr, "test peer: %s\n", error.what());
+    if (!Connected(port)) {
         return 3;
     }
     yomtest::TableFactory echoFactory(yomtest::kEchoInterface, yomtest::PeerEchoTable());
@@ -335,6 +354,10 @@ int main(int argc, char** argv) {
     }
     if (!Argument(argc, argv, "-exit-serving").empty()) {
         return ExitWhileServing(port);
+    }
+    const std::string loopAfterShutdown = Argument(argc, argv, "-loop-after-shutdown");
+    if (!loopAfterShutdown.empty()) {
+        return LoopAfterShutdown(port, loopAfterShutdown);
     }
     std::string probe = Argument(argc, argv, "-probe");
     std::thread prober;
