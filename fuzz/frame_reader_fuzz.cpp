@@ -228,7 +228,7 @@ void ServeInput(Host& host, Connection& connection) {
     fuzzing::ConnectionClosed closed(connection);
     for (bool served = false; !served;) {
         try {
-            ServeUntil(context, &connection, false, closed);
+            ServeUntil(context, &connection, Serving::Calls, closed);
             host.queue->PollNewMessages();
             served = true;
         } catch (const HandlerFault&) {

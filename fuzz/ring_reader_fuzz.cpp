@@ -155,7 +155,7 @@ void AimCalls(std::vector<std::uint8_t>& bytes, std::uint32_t object) {
 void ServeInput(Host& host, Connection& connection) {
     fuzzing::ConnectionClosed closed(connection);
     try {
-        ServeUntil(ThreadContext::Current(), &connection, false, closed);
+        ServeUntil(ThreadContext::Current(), &connection, Serving::Calls, closed);
         host.queue->PollNewMessages();
     } catch (const yom::Error&) {
         // The connection ended under a handler.
