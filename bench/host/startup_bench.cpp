@@ -100,6 +100,14 @@ int ViewerChildren() {
     return count;
 }
 
+// Waits up to 5 s for the stopped controls' viewers to end and their folders to go.
+void AwaitViewersGone(const std::string& temp) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while ((ViewerChildren() > 0 || Entries(temp, "Orvek") > 0) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 void BM_TwoHundredStartStopCycles(benchmark::State& state) {
     // A temporary folder of its own, so that other programs' files do not count.
     const std::string temp = yu::FileSystem::MkTempDir("host_bench");
@@ -108,27 +116,22 @@ void BM_TwoHundredStartStopCycles(benchmark::State& state) {
     HostCallbacks::Install();
     LoopThread thread;
     ControlToLoadComplete(thread, 0);
+    AwaitViewersGone(temp);
     const long residentBefore = ResidentKb();
     const int descriptorsBefore = Entries("/proc/self/fd");
-    const int foldersBefore = Entries(temp, "Orvek");
     for (auto _ : state) {
         for (int round = 1; round <= 200; ++round) {
             ControlToLoadComplete(thread, round);
             HostCallbacks::Clear();
         }
     }
-    // The last viewer may still be on its way out.
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while ((ViewerChildren() > 0 || Entries(temp, "Orvek") > foldersBefore) &&
-           Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    AwaitViewersGone(temp);  // the last viewer may still be on its way out
     state.counters["rss_before_kb"] = static_cast<double>(residentBefore);
     state.counters["rss_after_kb"] = static_cast<double>(ResidentKb());
     state.counters["descriptors_before"] = descriptorsBefore;
     state.counters["descriptors_after"] = Entries("/proc/self/fd");
     state.counters["viewers_left"] = ViewerChildren();
-    state.counters["temp_folders_left"] = Entries(temp, "Orvek") - foldersBefore;
+    state.counters["temp_folders_left"] = Entries(temp, "Orvek");
     yu::FileSystem::RemoveTree(temp);
 }
 BENCHMARK(BM_TwoHundredStartStopCycles)
