@@ -31,11 +31,12 @@ bool WriteAtEnd(HANDLE file, const char* data, std::size_t size) {
 
 }  // namespace
 
+// Shared for reading and writing, as the C runtime's files are: not for deleting, so that a file
+// removed while it is open does not stay behind under its name until its last handle goes.
 AppendFile::AppendFile(const std::string& path)
-    : m_native(reinterpret_cast<std::intptr_t>(
-          CreateFileW(yp::detail::ToWide(path).c_str(), GENERIC_WRITE,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+    : m_native(reinterpret_cast<std::intptr_t>(CreateFileW(
+          yp::detail::ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))) {}
 
 AppendFile::~AppendFile() {
     if (IsOpen()) {
