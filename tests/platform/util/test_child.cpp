@@ -5,6 +5,10 @@
 //   yutil_test_child --remove-at-exit <path> [--keep]
 //                                       has the path removed at its exit (unless --keep forgets
 //                                       it again) and exits with 0
+//   yutil_test_child --append <file> <gate> <tag> <n>
+//                                       once the file gate exists, appends the lines
+//                                       "<tag> 0" to "<tag> <n-1>" to the file one by one and
+//                                       exits with 0 (3 when the gate does not come in a minute)
 //   yutil_test_child <file> <args...>   writes each argument, then "env=" and the value of
 //                                       QUARN_CHILD_PROBE, then "cwd=" and its folder, each
 //                                       followed by a zero byte, and exits with 7
@@ -18,11 +22,34 @@
 
 #include "yp/process.h"
 
+#include "yu/append_file.h"
 #include "yu/file_system.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
 #endif
+
+namespace {
+
+int AppendLines(const std::string& path, const std::string& gate, const std::string& tag,
+                int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!std::filesystem::exists(gate)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return 3;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    yu::AppendFile file(path);
+    for (int i = 0; i < count; ++i) {
+        if (!file.Append(tag + " " + std::to_string(i) + "\n")) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments = yp::ProgramArguments(argc, argv);
@@ -33,6 +60,10 @@ int main(int argc, char** argv) {
     if (arguments.size() >= 2 && arguments[0] == "--sleep-ms") {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(arguments[1].c_str())));
         return 0;
+    }
+    if (arguments.size() >= 5 && arguments[0] == "--append") {
+        return AppendLines(arguments[1], arguments[2], arguments[3],
+                           std::atoi(arguments[4].c_str()));
     }
     if (argc >= 3 && std::string(argv[1]) == "--remove-at-exit") {
         yu::FileSystem::RemoveAtExit(argv[2]);

@@ -6,25 +6,18 @@
 
 namespace viewer {
 
-CallLog::CallLog(const std::string& path) : m_file(std::fopen(path.c_str(), "ab")) {
-    if (!m_file) {
+CallLog::CallLog(const std::string& path) : m_file(std::make_unique<yu::AppendFile>(path)) {
+    if (!m_file->IsOpen()) {
         throw std::runtime_error("cannot open the call log \"" + path + "\"");
     }
 }
 
-CallLog::~CallLog() {
-    if (m_file) {
-        std::fclose(m_file);
-    }
-}
+CallLog::~CallLog() = default;
 
 void CallLog::Write(const std::string& line) {
-    if (!m_file) {
-        return;
+    if (m_file) {
+        m_file->Append(line + '\n');
     }
-    std::fwrite(line.data(), 1, line.size(), m_file);
-    std::fputc('\n', m_file);
-    std::fflush(m_file);
 }
 
 std::string StartLine(const std::vector<std::string>& arguments) {

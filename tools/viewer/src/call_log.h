@@ -1,15 +1,17 @@
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "value.h"
+#include "yu/append_file.h"
 
 namespace viewer {
 
-// The call log: one line per event, appended and flushed at once, so that a test can read it
-// while the viewer runs and after it has ended (format: tools/viewer/README.md).
+// The call log: one line per event, appended at once and whole, so that a test can read it while
+// the viewer runs and after it has ended, and the viewers of one test can share it (format:
+// tools/viewer/README.md).
 class CallLog {
   public:
     // A log that writes nowhere.
@@ -23,7 +25,7 @@ class CallLog {
     void Write(const std::string& line);
 
   private:
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<yu::AppendFile> m_file;
 };
 
 // The lines of the call log, one function per kind (format: tools/viewer/README.md). Names are
